@@ -1,0 +1,18 @@
+# Windows (MinGW-w64) build settings.
+add_compile_definitions(_WIN32_WINNT=0x0601 WINVER=0x0601 NOMINMAX)
+add_compile_options(-Wall -Wextra -Wno-unused-parameter -Wno-cast-function-type)
+add_link_options(-static -static-libgcc -static-libstdc++)
+set(CMAKE_RC_FLAGS "${CMAKE_RC_FLAGS} -c 65001")
+
+# Platform files of the portable core: Windows code page 936, log file, system messages.
+function(zunpa_platform_core target)
+  zunpa_collect_sources(files WIN common service taglib xml skin)
+  target_sources(${target} PRIVATE ${files})
+  target_link_libraries(${target} PUBLIC shlwapi)
+endfunction()
+
+# A Windows GUI program of ours.
+function(zunpa_gui_program target)
+  set_target_properties(${target} PROPERTIES WIN32_EXECUTABLE ON)
+  target_link_options(${target} PRIVATE -municode)
+endfunction()

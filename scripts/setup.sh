@@ -1,0 +1,30 @@
+#!/bin/sh
+# Installs what building and testing Zunpa needs on Debian bookworm (root or sudo).
+# Safe to run again: only missing packages are installed.
+set -e
+SUDO=""
+[ "$(id -u)" = 0 ] || SUDO=sudo
+PKGS="cmake ninja-build g++ make pkg-config git
+ g++-mingw-w64-x86-64-posix g++-mingw-w64-i686-posix binutils-mingw-w64 libz-mingw-w64-dev
+ googletest libgtest-dev libbenchmark-dev
+ xvfb xcompmgr xdotool x11-utils imagemagick fonts-wqy-microhei fonts-noto-color-emoji locales
+ clang libclang-rt-14-dev librsvg2-bin libcairo2-dev libpango1.0-dev
+ libcurl4-openssl-dev libcpp-httplib-dev libpugixml-dev libssl-dev zlib1g-dev"
+WINEPKGS="wine wine64"
+missing=""
+for p in $PKGS $WINEPKGS; do
+  dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "ok installed" || missing="$missing $p"
+done
+if [ -n "$missing" ]; then
+  echo "setup: installing$missing"
+  $SUDO apt-get update -qq
+  export DEBIAN_FRONTEND=noninteractive
+  $SUDO apt-get install -y -qq --no-install-recommends $missing
+fi
+# Wine needs a glibc zh_CN locale to run with code page 936; the English one
+# proves that nothing depends on it.
+for loc in zh_CN en_US; do
+  if ! locale -a 2>/dev/null | grep -qi "^$loc.utf8\$"; then
+    $SUDO localedef -i $loc -f UTF-8 $loc.UTF-8
+  fi
+done
