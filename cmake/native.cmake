@@ -1,7 +1,7 @@
 # Native Linux build: the portable core, its tests and the developer tools.
 add_compile_options(-Wall -Wextra -Wno-unused-parameter)
 option(ZUNPA_SANITIZE "Build with AddressSanitizer and UBSan" OFF)
-if(ZUNPA_SANITIZE)
+if(ZUNPA_SANITIZE OR ZUNPA_FUZZ)
   add_compile_options(-fsanitize=address,undefined -fno-omit-frame-pointer)
   add_link_options(-fsanitize=address,undefined)
 endif()

@@ -5,7 +5,7 @@
 
 namespace {
 
-std::string Gbk(const char* utf8) { return zunpa::Utf8ToGbk(utf8); }
+std::string U8(const char8_t* utf8) { return reinterpret_cast<const char*>(utf8); }
 
 TEST(EncodeUTF8, EscapesAsTheServiceExpects) {
   struct Case {
@@ -16,7 +16,7 @@ TEST(EncodeUTF8, EscapesAsTheServiceExpects) {
       {"a&b+c#d%e", "a%26b%2Bc%23d%25e"},
       {"x=1?y/z", "x=1?y/z"},
       {"\xC4\xE3", "%E4%BD%A0"},  // GBK of U+4F60
-      {Gbk("今天 好累"), "%E4%BB%8A%E5%A4%A9+%E5%A5%BD%E7%B4%AF"},
+      {"今天 好累", "%E4%BB%8A%E5%A4%A9+%E5%A5%BD%E7%B4%AF"},
       {"", ""},
   };
   for (const auto& c : cases) EXPECT_EQ(EncodeUTF8(c.text), c.expected) << c.text;
@@ -56,9 +56,11 @@ TEST(Base64, FollowsRfc4648AndRoundTrips) {
 }
 
 TEST(Codepage, GbkAndUtf8ConvertBothWays) {
-  EXPECT_EQ(zunpa::Utf8ToGbk("你好"), "\xC4\xE3\xBA\xC3");
-  EXPECT_EQ(zunpa::GbkToUtf8("\xC4\xE3\xBA\xC3"), "你好");
-  EXPECT_EQ(zunpa::Utf8ToGbk("　"), "\xA1\xA1");  // full-width blank
+  // Narrow literals are compiled to GBK; u8 literals stay UTF-8.
+  EXPECT_EQ(std::string("你好"), "\xC4\xE3\xBA\xC3");
+  EXPECT_EQ(zunpa::Utf8ToGbk(U8(u8"你好")), "\xC4\xE3\xBA\xC3");
+  EXPECT_EQ(zunpa::GbkToUtf8("\xC4\xE3\xBA\xC3"), U8(u8"你好"));
+  EXPECT_EQ(zunpa::Utf8ToGbk(U8(u8"　")), "\xA1\xA1");  // full-width blank
   EXPECT_EQ(zunpa::Utf8ToGbk("\xFF"), "");         // not UTF-8
 }
 

@@ -18,7 +18,7 @@ TEST(LogRecord, HasLineBreakStampSeparatorAndMessage) {
   std::tm t{};
   t.tm_year = 110, t.tm_mon = 4, t.tm_mday = 17, t.tm_hour = 9, t.tm_min = 3, t.tm_sec = 26, t.tm_isdst = -1;
   std::time_t when = std::mktime(&t);
-  EXPECT_EQ(zunpa::FormatLogRecord(when, "InitConfig \xCA\xA7\xB0\xDC,\xB3\xCC\xD0\xF2\xCD\xCB\xB3\xF6"),
+  EXPECT_EQ(zunpa::FormatLogRecord(when, "InitConfig 失败,程序退出"),
             "\r\n2010/05/17 09:03:26 ------InitConfig \xCA\xA7\xB0\xDC,\xB3\xCC\xD0\xF2\xCD\xCB\xB3\xF6");
   EXPECT_EQ(zunpa::FormatLogRecord(when, "two\nlines"), "\r\n2010/05/17 09:03:26 ------two\r\nlines");
 }

@@ -1,0 +1,36 @@
+// The application object of the main program.
+#pragma once
+
+#include <windows.h>
+
+#include "win/afx.h"
+
+class CzunpaApp : public CWinApp {
+ public:
+  CzunpaApp();
+  ~CzunpaApp() override;
+
+  BOOL InitInstance() override;
+  int ExitInstance() override;
+
+  BOOL InitConfig();
+  // Loads both tag libraries; failure bits: 1 picture chat, 2 picture gift.
+  int InitTagLibraries();
+
+ private:
+  ULONG_PTR m_gdiplusToken = 0;
+  HANDLE m_hInstanceMutex = nullptr;
+};
+
+CzunpaApp& TheApp();
+
+// user32 entry points resolved at start (null when missing).
+using UpdateLayeredWindowFn = BOOL(WINAPI*)(HWND, HDC, POINT*, SIZE*, HDC, POINT*, COLORREF, BLENDFUNCTION*, DWORD);
+using SetLayeredWindowAttributesFn = BOOL(WINAPI*)(HWND, COLORREF, BYTE, DWORD);
+using GetWindowLongAFn = LONG(WINAPI*)(HWND, int);
+using SetWindowLongAFn = LONG(WINAPI*)(HWND, int, LONG);
+extern HMODULE g_hUser32;
+extern UpdateLayeredWindowFn g_pfnUpdateLayeredWindow;
+extern SetLayeredWindowAttributesFn g_pfnSetLayeredWindowAttributes;
+extern GetWindowLongAFn g_pfnGetWindowLongA;
+extern SetWindowLongAFn g_pfnSetWindowLongA;
