@@ -1,0 +1,138 @@
+#include "service/blend_request.h"
+
+#include <cstdlib>
+
+#include "common/log.h"
+#include "common/syserror.h"
+#include "service/encoding.h"
+#include "zunpa_settings.h"
+
+BlendRequest::BlendRequest(Channel channel, ClientValues values, SentenceLookup* lookup)
+    : channel_(channel),
+      values_(std::move(values)),
+      lookup_(lookup),
+      makeSession_(CreateHttpSession),
+      download_(DownloadToFile),
+      downloadLimitMs_(ZUNPA_DOWNLOAD_LIMIT_MS) {}
+
+BlendRequest::~BlendRequest() {
+  SafeDeleteConnection(blendConnection_);
+  SafeDeleteConnection(usageConnection_);
+}
+
+void BlendRequest::SetupEndpoints(const ServiceAddresses& addresses) {
+  endpoints_ = ResolveEndpoints(addresses, channel_);
+  blendSession_ = makeSession_();
+  usageSession_ = makeSession_();
+  usageConnection_ = usageSession_->Connect(endpoints_.usage.host, endpoints_.usage.port);
+  blendSession_->SetConnectTimeout(kBlendTimeoutMs);
+  blendConnection_ = blendSession_->Connect(endpoints_.blend.host, endpoints_.blend.port);
+}
+
+void BlendRequest::FindTemplate(std::string& sentence, std::string& templateId, std::string& resultKind,
+                                std::string& keywords) {
+  if (channel_ == LIWU && reuse_) {
+    templateId = std::to_string(std::atoi(savedTemplateId_.c_str()));
+    resultKind = std::to_string(std::atoi(savedResultKind_.c_str()));
+    keywords = savedKeywords_;
+    return;
+  }
+  int id = lookup_ ? lookup_->Retrieval(sentence, channel_) : -1;
+  int kind = -1;
+  if (id < 0) {
+    WriteLog(Fmt(channel_ == TUYU ? "获取图聊模板ID失败，ErrCode %d" : "获取图礼模板ID失败，ErrCode %d", id));
+  } else {
+    kind = lookup_->ResultKind();
+    std::string text = lookup_->Keywords();
+    if (text.size() > 1 && text.back() == ';') text.pop_back();
+    keywords = EncodeUTF8(text);
+  }
+  if (lookup_) lookup_->MaskBannedPhrases(sentence);
+  templateId = std::to_string(id);
+  resultKind = std::to_string(kind);
+  if (channel_ == LIWU) {
+    savedTemplateId_ = templateId;
+    savedResultKind_ = resultKind;
+    savedKeywords_ = keywords;
+  }
+}
+
+PanelState BlendRequest::Post(std::string sentence) {
+  try {
+    BlendQuery q;
+    q.channel = channel_;
+    FindTemplate(sentence, q.templateId, q.resultKind, q.keywords);
+    q.path = endpoints_.blend.path.empty() ? (channel_ == TUYU ? kBlendPathChat : kBlendPathGift)
+                                           : endpoints_.blend.path;
+    q.sentence = EncodeUTF8(sentence);
+    q.userId = values_.userId;
+    q.clientName = endpoints_.clientName;
+    q.reuse = reuse_;
+    reuse_ = false;
+    q.partner = values_.partner;
+    q.machineId = values_.machineId;
+    q.silent = values_.silent;
+    lastRequest_ = BuildBlendRequest(q);
+
+    if (!blendConnection_) {
+      WriteLog("创建文字合成连接失败,重新创建");
+      if (blendSession_) blendConnection_ = blendSession_->Connect(endpoints_.blend.host, endpoints_.blend.port);
+    }
+    if (blendConnection_) blendConnection_->SetTimeouts(kBlendTimeoutMs, kBlendTimeoutMs);
+
+    if (std::atoi(q.templateId.c_str()) >= 0 && std::atoi(q.resultKind.c_str()) >= 0) {
+      lastReply_ = SendRequest(blendConnection_.get(), lastRequest_, ReplyCheck::Url, box_);
+    } else {
+      lastReply_ = kExceptionReply;
+    }
+    if (lastReply_ == kExceptionReply) {
+      state_ = Failed;
+    } else {
+      std::string address = lastReply_;
+      if (channel_ == LIWU) SplitGiftReply(lastReply_, address, savedTemplateId_, maximumLength_);
+      state_ = DownLoadFile(address) ? Done : Failed;
+    }
+  } catch (...) {
+    WriteLog(Fmt("ThreadPostRequest %s", LastErrorText().c_str()));
+    state_ = Failed;
+    reuse_ = false;
+  }
+  return state_;
+}
+
+bool BlendRequest::DownLoadFile(const std::string& addresses) {
+  try {
+    files_.clear();
+    addresses_.clear();
+    if (addresses.empty()) return true;
+    std::string address = FirstAddress(addresses);
+    ++downloadCounter_;
+    std::string file = DownloadFileName(values_.tempFolder, downloadCounter_, channel_, address);
+    std::string error;
+    if (!download_ || !download_(address, file, downloadLimitMs_, error)) {
+      WriteLog("DownLoadFile    下载融和结果失败");
+      return false;
+    }
+    files_.push_back(file);
+    addresses_.push_back(address);
+    return true;
+  } catch (...) {
+    WriteLog(Fmt("DownLoadFile %s", LastErrorText().c_str()));
+    return false;
+  }
+}
+
+std::string BlendRequest::SendUsageReport() {
+  try {
+    if (!usageConnection_ && usageSession_)
+      usageConnection_ = usageSession_->Connect(endpoints_.usage.host, endpoints_.usage.port);
+    std::string request = BuildUsageRequest(endpoints_.usage.path.empty() ? kUsagePath : endpoints_.usage.path,
+                                            values_.machineId, values_.jiami, values_.partner, values_.userId,
+                                            values_.cipherKey);
+    lastUsageRequest_ = request;
+    return SendRequest(usageConnection_.get(), request, ReplyCheck::None, nullptr);
+  } catch (...) {
+    WriteLog(Fmt("ThreadPostRequestCount %s", LastErrorText().c_str()));
+    return kExceptionReply;
+  }
+}

@@ -1,0 +1,110 @@
+// The request state of one channel panel and the road of one sentence without
+// windows: look-up in the tag library, masking, the blend request, the reply
+// check and split, and the download into the temp folder. The channel panel
+// runs Post on its worker thread; zunpa-cli and the tests run it directly.
+#pragma once
+
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "service/blend_query.h"
+#include "service/endpoints.h"
+#include "service/http.h"
+
+enum PanelState { Initial = 0, Loading = 1, Done = 2, Failed = 3 };
+
+// The tag library as the road uses it (TagIndex).
+class SentenceLookup {
+ public:
+  virtual ~SentenceLookup() = default;
+  // Lower-cases the sentence in place; a template id (0 or more) or a negative code.
+  virtual int Retrieval(std::string& sentence, int channel) = 0;
+  // Of the last successful retrieval.
+  virtual int ResultKind() const = 0;
+  virtual std::string Keywords() const = 0;
+  // Banned phrases become stars, in place.
+  virtual void MaskBannedPhrases(std::string& sentence) = 0;
+};
+
+// Values of the configuration (process-wide values of the program).
+struct ClientValues {
+  std::string tempFolder;  // ends with a path separator
+  std::string machineId;   // UserMacID as held (enciphered once "JIAMI" is "TRUE")
+  std::string jiami;       // the stored "JIAMI" value, read when the report goes out
+  std::string partner;
+  std::string userId;      // TUID, may be empty
+  bool silent = false;
+  std::string cipherKey;
+};
+
+using Downloader = std::function<bool(const std::string& address, const std::string& file, unsigned limitMs,
+                                      std::string& error)>;
+
+class BlendRequest {
+ public:
+  BlendRequest(Channel channel, ClientValues values, SentenceLookup* lookup);
+  ~BlendRequest();
+
+  // Platform parts, replaceable for tests.
+  void SetSessionFactory(std::function<std::unique_ptr<HttpSession>()> factory) { makeSession_ = std::move(factory); }
+  void SetDownloader(Downloader downloader) { download_ = std::move(downloader); }
+  void SetFailureBox(FailureBox box) { box_ = std::move(box); }
+  void SetDownloadLimit(unsigned ms) { downloadLimitMs_ = ms; }
+
+  // Endpoints, sessions and the two connections (once, when the panel opens).
+  void SetupEndpoints(const ServiceAddresses& addresses);
+
+  // The road of one sentence (a sentence that passed CheckSentence). Returns
+  // the new state; the picture is DownloadedFiles()[0] when it is Done.
+  PanelState Post(std::string sentence);
+
+  // The usage report (once per run); the reply is ignored and returned.
+  std::string SendUsageReport();
+
+  // Picture gift: the next Post reuses the shown template ("&rt=1").
+  void SetReuse(bool reuse) { reuse_ = reuse; }
+  bool Reuse() const { return reuse_; }
+
+  // Downloads the first of the addresses; true when the file is on disk (or
+  // the text was empty).
+  bool DownLoadFile(const std::string& addresses);
+
+  Channel GetChannel() const { return channel_; }
+  PanelState State() const { return state_; }
+  const std::string& LastRequest() const { return lastRequest_; }
+  const std::string& LastReply() const { return lastReply_; }
+  const std::string& LastUsageRequest() const { return lastUsageRequest_; }
+  const Endpoints& GetEndpoints() const { return endpoints_; }
+  const std::vector<std::string>& DownloadedFiles() const { return files_; }
+  const std::vector<std::string>& DownloadedAddresses() const { return addresses_; }
+  const std::string& SavedTemplateId() const { return savedTemplateId_; }
+  const std::string& SavedKeywords() const { return savedKeywords_; }
+  const std::string& SavedResultKind() const { return savedResultKind_; }
+  const std::string& MaximumLength() const { return maximumLength_; }
+
+ private:
+  void FindTemplate(std::string& sentence, std::string& templateId, std::string& resultKind, std::string& keywords);
+
+  Channel channel_;
+  ClientValues values_;
+  SentenceLookup* lookup_;
+  std::function<std::unique_ptr<HttpSession>()> makeSession_;
+  Downloader download_;
+  FailureBox box_;
+  unsigned downloadLimitMs_;
+
+  Endpoints endpoints_;
+  std::unique_ptr<HttpSession> blendSession_, usageSession_;
+  std::unique_ptr<HttpConnection> blendConnection_, usageConnection_;
+
+  PanelState state_ = Initial;
+  bool reuse_ = false;
+  std::string savedTemplateId_, savedKeywords_, savedResultKind_;
+  std::string maximumLength_ = "15";
+  int downloadCounter_ = 0;
+  std::vector<std::string> files_, addresses_;
+  std::string lastRequest_, lastReply_;
+  std::string lastUsageRequest_;  // written by the usage report thread only
+};

@@ -1,0 +1,50 @@
+#include <algorithm>
+#include <cctype>
+
+#include "common/log.h"
+#include "common/syserror.h"
+#include "service/http.h"
+
+std::string CheckReply(std::string reply, ReplyCheck check) {
+  std::string prefix;
+  if (reply.size() > 4) {
+    prefix = reply.substr(0, 4);
+    for (char& c : prefix) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  }
+  if (!reply.empty() && reply[0] == '<') reply = kExceptionReply;
+  if (check == ReplyCheck::Url && prefix != "http") {
+    WriteLog(Fmt("发送请求返回错误，错误码 %s", reply.c_str()));
+    reply = kExceptionReply;
+  }
+  return reply;
+}
+
+std::string SendRequest(HttpConnection* connection, const std::string& request, ReplyCheck check,
+                        const FailureBox& box) {
+  std::string reply, error;
+  bool sent = false;
+  try {
+    if (connection) sent = connection->Post(request, reply, error);
+    else error = "no connection";
+  } catch (const std::exception& e) {
+    error = e.what();
+  }
+  if (!sent) {
+    if (check == ReplyCheck::Url) {
+      if (box) box(kNetworkFailureText);
+      WriteLog(Fmt("SendRequest异常 %s", error.c_str()));
+    }
+    return kExceptionReply;
+  }
+  // The reply is the buffer up to its first zero byte; the buffer never holds more than one read.
+  reply.resize(std::min({reply.size(), reply.find('\0'), kReplyBufferSize}));
+  return CheckReply(std::move(reply), check);
+}
+
+void SafeDeleteConnection(std::unique_ptr<HttpConnection>& connection) {
+  try {
+    connection.reset();
+  } catch (...) {
+    WriteLog(Fmt("SafeDeleteConnection %s", LastErrorText().c_str()));
+  }
+}
