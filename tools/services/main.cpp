@@ -1,0 +1,247 @@
+// zunpa-services: the stand-in picture-blending service and usage server.
+//
+//   /TextBlender?t=…&tid=…        picture chat: renders the sentence onto the
+//   /TextBlenderTuLi?t=…&tid=…    template and replies with the picture's address
+//                                 (picture gift: "address|template id|capacity")
+//   /RecUsed?t=2&…                usage report: recorded, replies "OK"
+//   /files/<name>                 the blended pictures (newest --keep kept)
+//   /templates/<id>.png           the template pictures
+//   /trickle/<name>               a picture sent a few bytes at a time (time-out tests)
+//   /stats                        render times in microseconds since the last /stats?reset=1
+//   /control?slow=MS&html=0|1     switch the slow and HTML-error behaviours
+//
+// Every request line is appended to <dir>/requests.log before it is answered.
+#include <httplib.h>
+#include <sys/stat.h>
+#include <time.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <cstdio>
+#include <cstdlib>
+#include <iostream>
+#include <thread>
+#include <vector>
+
+#include "tools/services/catalogue.h"
+#include "tools/services/draw.h"
+#include "tools/services/picture_store.h"
+
+namespace {
+
+using services::Catalogue;
+
+struct Options {
+  std::string host = "127.0.0.1";
+  std::vector<int> ports;
+  std::string dir = "zunpa-services-data";
+  std::string catalogue = ZUNPA_CATALOGUE;
+  size_t keep = 500;
+  int slowMs = 0;
+  bool htmlError = false;
+  size_t maxText = 100;  // characters
+};
+
+const char kUsage[] =
+    "usage: zunpa-services [--host ADDR] [--port N]... [--dir DIR] [--catalogue FILE]\n"
+    "                      [--keep N] [--slow MS] [--html-error] [--max-text N]\n";
+
+bool ParseOptions(int argc, char** argv, Options& o) {
+  for (int i = 1; i < argc; ++i) {
+    std::string a = argv[i];
+    auto value = [&](std::string& out) {
+      if (i + 1 >= argc) return false;
+      out = argv[++i];
+      return true;
+    };
+    std::string v;
+    if (a == "--html-error") o.htmlError = true;
+    else if (a == "--host" && value(o.host)) continue;
+    else if (a == "--dir" && value(o.dir)) continue;
+    else if (a == "--catalogue" && value(o.catalogue)) continue;
+    else if (a == "--port" && value(v)) o.ports.push_back(std::atoi(v.c_str()));
+    else if (a == "--keep" && value(v)) o.keep = std::strtoul(v.c_str(), nullptr, 10);
+    else if (a == "--slow" && value(v)) o.slowMs = std::atoi(v.c_str());
+    else if (a == "--max-text" && value(v)) o.maxText = std::strtoul(v.c_str(), nullptr, 10);
+    else return false;
+  }
+  if (o.ports.empty()) o.ports.push_back(ZUNPA_DEFAULT_PORT);
+  return true;
+}
+
+size_t Utf8Length(const std::string& s) {
+  size_t n = 0;
+  for (unsigned char c : s) n += (c & 0xC0) != 0x80;
+  return n;
+}
+
+long long NowUs() {
+  timespec t{};
+  clock_gettime(CLOCK_MONOTONIC, &t);
+  return t.tv_sec * 1000000LL + t.tv_nsec / 1000;
+}
+
+class Service {
+ public:
+  Service(const Options& o, Catalogue catalogue)
+      : o_(o),
+        catalogue_(std::move(catalogue)),
+        store_(o.dir + "/files", o.keep),
+        log_(o.dir + "/requests.log"),
+        slowMs_(o.slowMs),
+        html_(o.htmlError) {}
+
+  void Install(httplib::Server& s) {
+    s.set_pre_routing_handler([this](const httplib::Request& req, httplib::Response&) {
+      log_.Write(req.method + " " + req.target);
+      if (req.path != "/control" && slowMs_ > 0) std::this_thread::sleep_for(std::chrono::milliseconds(slowMs_.load()));
+      return httplib::Server::HandlerResponse::Unhandled;
+    });
+    auto both = [&s](const char* path, httplib::Server::Handler h) {
+      s.Get(path, h);
+      s.Post(path, h);
+    };
+    both("/TextBlender", [this](const auto& req, auto& res) { Blend(req, res, false); });
+    both("/TextBlenderTuLi", [this](const auto& req, auto& res) { Blend(req, res, true); });
+    both("/RecUsed", [this](const auto& req, auto& res) { Usage(req, res); });
+    both("/stats", [this](const auto& req, auto& res) { Stats(req, res); });
+    both("/control", [this](const auto& req, auto& res) { Control(req, res); });
+    s.Get(R"(/trickle/([\w.-]+))", [this](const auto& req, auto& res) { Trickle(req, res); });
+    s.set_mount_point("/files", o_.dir + "/files");
+    s.set_mount_point("/templates", o_.dir + "/templates");
+  }
+
+  bool DrawTemplates() {
+    for (const auto& [id, t] : catalogue_) {
+      std::string path = o_.dir + "/templates/" + std::to_string(id) + ".png";
+      struct stat st;
+      if (stat(path.c_str(), &st) != 0 && !services::WriteTemplatePng(t, path)) return false;
+    }
+    return true;
+  }
+
+ private:
+  static void Reply(httplib::Response& res, int status, const std::string& text) {
+    res.status = status;
+    res.set_content(text, "text/plain; charset=utf-8");
+  }
+
+  void Blend(const httplib::Request& req, httplib::Response& res, bool gift) {
+    if (html_) {
+      Reply(res, 500, "");
+      res.set_content("<html><head><title>500</title></head><body><h1>Internal Server Error</h1></body></html>",
+                      "text/html");
+      return;
+    }
+    std::string tid = req.get_param_value("tid");
+    char* end = nullptr;
+    long id = std::strtol(tid.c_str(), &end, 10);
+    if (tid.empty() || *end || !req.has_param("n") || !req.has_param("c")) return Reply(res, 400, "ERR bad query");
+    std::string text = req.get_param_value("t");
+    if (text.empty()) return Reply(res, 400, "ERR missing text");
+    if (Utf8Length(text) > o_.maxText) return Reply(res, 400, "ERR text too long");
+    auto it = catalogue_.find(static_cast<int>(id));
+    if (it == catalogue_.end() || it->second.gift != gift) return Reply(res, 404, "ERR unknown template");
+
+    std::string name = store_.NewName();
+    long long begin = NowUs();
+    if (!services::WriteBlendedPng(it->second, text, store_.PathOf(name))) return Reply(res, 500, "ERR render failed");
+    RecordRender(NowUs() - begin);
+    store_.Stored(name);
+    std::string address = "http://" + HostOf(req) + "/files/" + name;
+    if (gift) address += "|" + std::to_string(id) + "|" + std::to_string(it->second.capacity);
+    Reply(res, 200, address);
+  }
+
+  void Usage(const httplib::Request& req, httplib::Response& res) {
+    if (req.get_param_value("t") != "2" || !req.has_param("c")) return Reply(res, 400, "ERR bad query");
+    Reply(res, 200, "OK");
+  }
+
+  void Trickle(const httplib::Request& req, httplib::Response& res) {
+    std::string name = req.matches[1];
+    std::string path = store_.PathOf(name);
+    FILE* f = std::fopen(path.c_str(), "rb");
+    if (!f) return Reply(res, 404, "ERR no such picture");
+    std::string bytes;
+    char buf[4096];
+    for (size_t n; (n = std::fread(buf, 1, sizeof buf, f)) > 0;) bytes.append(buf, n);
+    std::fclose(f);
+    res.set_content_provider(bytes.size(), "image/png", [bytes](size_t offset, size_t length, httplib::DataSink& sink) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(200));
+      sink.write(bytes.data() + offset, std::min<size_t>(length, 16));
+      return true;
+    });
+  }
+
+  void Stats(const httplib::Request& req, httplib::Response& res) {
+    std::lock_guard<std::mutex> lock(statsMutex_);
+    std::string out;
+    for (long long us : renders_) out += (out.empty() ? "" : ",") + std::to_string(us);
+    if (req.get_param_value("reset") == "1") renders_.clear();
+    Reply(res, 200, out);
+  }
+
+  void Control(const httplib::Request& req, httplib::Response& res) {
+    if (req.has_param("slow")) slowMs_ = std::atoi(req.get_param_value("slow").c_str());
+    if (req.has_param("html")) html_ = req.get_param_value("html") == "1";
+    Reply(res, 200, "slow=" + std::to_string(slowMs_.load()) + " html=" + (html_ ? "1" : "0"));
+  }
+
+  void RecordRender(long long us) {
+    std::lock_guard<std::mutex> lock(statsMutex_);
+    renders_.push_back(us);
+  }
+
+  std::string HostOf(const httplib::Request& req) const {
+    std::string host = req.get_header_value("Host");
+    return host.empty() ? o_.host + ":" + std::to_string(o_.ports.front()) : host;
+  }
+
+  const Options& o_;
+  Catalogue catalogue_;
+  services::PictureStore store_;
+  services::RequestLog log_;
+  std::atomic<int> slowMs_;
+  std::atomic<bool> html_;
+  std::mutex statsMutex_;
+  std::vector<long long> renders_;
+};
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  Options o;
+  if (!ParseOptions(argc, argv, o)) {
+    std::cerr << kUsage;
+    return 2;
+  }
+  Catalogue catalogue;
+  if (!services::LoadCatalogue(o.catalogue, catalogue)) {
+    std::cerr << "zunpa-services: no templates in " << o.catalogue << "\n";
+    return 1;
+  }
+  for (const std::string& d : {o.dir, o.dir + "/files", o.dir + "/templates"}) mkdir(d.c_str(), 0755);
+  Service service(o, std::move(catalogue));
+  if (!service.DrawTemplates()) {
+    std::cerr << "zunpa-services: cannot draw the templates into " << o.dir << "/templates\n";
+    return 1;
+  }
+  std::vector<std::unique_ptr<httplib::Server>> servers;
+  for (int port : o.ports) {
+    auto s = std::make_unique<httplib::Server>();
+    service.Install(*s);
+    if (!s->bind_to_port(o.host, port)) {
+      std::cerr << "zunpa-services: cannot listen on " << o.host << ":" << port << "\n";
+      return 1;
+    }
+    servers.push_back(std::move(s));
+  }
+  std::vector<std::thread> threads;
+  for (auto& s : servers) threads.emplace_back([&s] { s->listen_after_bind(); });
+  std::cout << "zunpa-services: listening on " << o.host;
+  for (int port : o.ports) std::cout << " :" << port;
+  std::cout << ", files in " << o.dir << std::endl;
+  for (auto& t : threads) t.join();
+  return 0;
+}
