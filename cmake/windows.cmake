@@ -4,11 +4,15 @@ add_compile_options(-Wall -Wextra -Wno-unused-parameter -Wno-cast-function-type)
 add_link_options(-static -static-libgcc -static-libstdc++)
 set(CMAKE_RC_FLAGS "${CMAKE_RC_FLAGS} -c 65001")
 
-# Platform files of the portable core: Windows code page 936, log file, system messages.
+enable_language(RC)
+
+# Platform files of the core: the win/ parts of the core folders (code page 936,
+# log file, system messages, transports, skin loading) and our thin layer win/.
 function(zunpa_platform_core target)
   zunpa_collect_sources(files WIN common service taglib xml skin)
-  target_sources(${target} PRIVATE ${files})
-  target_link_libraries(${target} PUBLIC shlwapi)
+  file(GLOB layer CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/win/*.cpp)
+  target_sources(${target} PRIVATE ${files} ${layer})
+  target_link_libraries(${target} PUBLIC shlwapi advapi32 user32 gdi32 ole32 oleaut32 uuid)
 endfunction()
 
 # A Windows GUI program of ours.

@@ -1,0 +1,41 @@
+// Start-up configuration of the main program: paths, registry profile, the
+// identity file, the browser emulation value and the pending updater file.
+#pragma once
+
+#include <windows.h>
+#include <nb30.h>
+
+#include <string>
+
+BOOL InitPaths();
+BOOL ReadAppFolder();
+BOOL ReadProfile();
+// Machine identity, partner and referral id from "ruvo.ini" (created at the
+// first start; the identity enciphered at the first start that finds JIAMI empty).
+void InitIdentity();
+// Replaces "zunpaUpdate.exe" by a waiting "zunpaUpdate.exe.temp", closing the
+// running updater first; FALSE when the copy fails.
+BOOL ReplacePendingUpdater();
+
+std::string GetMacAddress();
+BOOL SetRegOfIEMode();
+void OpenUrlInIE(const std::string& address);
+
+// Replaceable in tests: the NetBIOS call and the tick count.
+using NetbiosFn = UCHAR(APIENTRY*)(PNCB);
+using TickCountFn = DWORD(WINAPI*)();
+extern NetbiosFn g_pfnNetbios;
+extern TickCountFn g_pfnGetTickCount;
+
+// Updater coordination.
+int CloseUpdater();
+int KillUpdaterByName();
+// How long CloseUpdater waits for the updater to end after asking it to quit.
+extern DWORD g_dwCloseUpdaterWaitMs;
+
+// Reads one key of section "zunpa" of the identity file (260-byte buffer).
+std::string ReadIdentityValue(const char* key);
+void WriteIdentityValue(const char* key, const std::string& value);
+
+// True when the path names an existing file or folder.
+bool PathExists(const std::string& path);

@@ -1,0 +1,67 @@
+// The main program's side of the exchange with the updater.
+#include <windows.h>
+#include <tlhelp32.h>
+
+#include "app/globals.h"
+#include "app/updater_ids.h"
+#include "app/win/config.h"
+#include "app/win/zunpa_app.h"
+#include "common/log.h"
+#include "win/msg_wait.h"
+
+DWORD g_dwCloseUpdaterWaitMs = 10000;
+
+int CloseUpdater() {
+  PostThreadMessageW(static_cast<DWORD>(g_nUpdaterTid), WM_QUIT, 0, 0);
+  HANDLE process = OpenProcess(PROCESS_ALL_ACCESS, FALSE, static_cast<DWORD>(g_nUpdaterPid));
+  if (!process) return -1;
+  // An updater that does not answer the quit request is left to KillUpdaterByName.
+  WaitResult r = WaitDispatching(process, g_dwCloseUpdaterWaitMs, false);
+  CloseHandle(process);
+  if (r != WaitResult::Signalled) return -1;
+  WriteLog("关闭升级程序完毕");
+  return 0;
+}
+
+int KillUpdaterByName() {
+  HANDLE snapshot = CreateToolhelp32Snapshot(TH32CS_SNAPPROCESS, 0);
+  if (snapshot == INVALID_HANDLE_VALUE) return 1;
+  int result = 1;
+  PROCESSENTRY32W entry = {};
+  entry.dwSize = sizeof entry;
+  for (BOOL more = Process32FirstW(snapshot, &entry); more; more = Process32NextW(snapshot, &entry)) {
+    if (lstrcmpiW(entry.szExeFile, L"zunpaUpdate.exe") != 0) continue;
+    HANDLE process = OpenProcess(PROCESS_ALL_ACCESS, FALSE, entry.th32ProcessID);
+    result = TerminateProcess(process, 0);
+    if (process) {
+      WaitResult r = WaitDispatching(process, INFINITE, false);
+      WriteLog(r == WaitResult::Signalled ? "关闭升级程序完毕" : "关闭升级程序失败");
+      CloseHandle(process);
+    } else {
+      WriteLog("关闭升级程序失败");
+    }
+    break;
+  }
+  CloseHandle(snapshot);
+  return result;
+}
+
+BOOL ReplacePendingUpdater() {
+  std::string waiting = g_strAppFolder + "zunpaUpdate.exe.temp";
+  std::string program = g_strAppFolder + "zunpaUpdate.exe";
+  if (!PathExists(waiting)) return TRUE;
+  const std::string& commandLine = AfxGetApp()->m_strCmdLine;
+  if (!commandLine.empty()) {
+    UpdaterIds ids = ParseUpdaterIds(commandLine);
+    g_nUpdaterPid = ids.pid;
+    g_nUpdaterTid = ids.tid;
+    if (CloseUpdater() != 0) KillUpdaterByName();
+  }
+  if (!DeleteFileW(Wide(program).c_str())) WriteLog(Fmt("删除文件出错 %s", program.c_str()));
+  if (!CopyFileW(Wide(waiting).c_str(), Wide(program).c_str(), FALSE)) {
+    WriteLog(Fmt("拷贝文件出错 %s", program.c_str()));
+    return FALSE;
+  }
+  DeleteFileW(Wide(waiting).c_str());
+  return TRUE;
+}

@@ -1,0 +1,53 @@
+# Sourced by the run and test scripts: a private Wine prefix in the win64 build
+# folder, a persistent wineserver and a private Xvfb display.
+#   . scripts/wine-env.sh <build dir>    then    zunpa_wine_up / zunpa_wine_down
+ZUNPA_BUILD=${1:-build/win64}
+export WINEPREFIX="$(cd "$ZUNPA_BUILD" && pwd)/wineprefix"
+export WINEDEBUG=-all
+export WINEDLLOVERRIDES="mscoree,mshtml="
+export WINEARCH=win64
+WINE=/usr/lib/wine/wine64
+WINESERVER=/usr/lib/wine/wineserver
+
+zunpa_wine_up() {
+  # A private X display unless one is given.
+  if [ -z "$ZUNPA_KEEP_DISPLAY" ] || [ -z "$DISPLAY" ]; then
+    for n in $(seq 90 140); do
+      [ -e /tmp/.X11-unix/X$n ] || [ -e /tmp/.X$n-lock ] && continue
+      Xvfb :$n -screen 0 1280x800x24 -nolisten tcp >/dev/null 2>&1 &
+      ZUNPA_XVFB_PID=$!
+      export DISPLAY=:$n
+      break
+    done
+    for i in $(seq 1 50); do [ -e /tmp/.X11-unix/X${DISPLAY#:} ] && break; sleep 0.1; done
+    xcompmgr -d "$DISPLAY" >/dev/null 2>&1 &
+    ZUNPA_XCOMPMGR_PID=$!
+  fi
+  if [ ! -f "$WINEPREFIX/system.reg" ]; then
+    echo "wine: creating the prefix in $WINEPREFIX"
+    LANG=zh_CN.UTF-8 $WINE wineboot -i >/dev/null 2>&1 || true
+    $WINESERVER -w
+    zunpa_wine_fonts
+  fi
+  $WINESERVER -p
+  $WINE cmd /c exit >/dev/null 2>&1 || true   # the server is up and the prefix current
+}
+
+# Chinese text in any locale: SimSun maps to WenQuanYi Micro Hei, and the
+# standard UI fonts link to it.
+zunpa_wine_fonts() {
+  for f in "宋体" SimSun "新宋体" NSimSun "微软雅黑" "Microsoft YaHei"; do
+    $WINE reg add "HKLM\\Software\\Microsoft\\Windows NT\\CurrentVersion\\FontSubstitutes" /v "$f" /t REG_SZ /d "WenQuanYi Micro Hei" /f >/dev/null 2>&1
+  done
+  for f in Tahoma "MS Shell Dlg" "MS Shell Dlg 2" "Segoe UI"; do
+    $WINE reg add "HKLM\\Software\\Microsoft\\Windows NT\\CurrentVersion\\FontLink\\SystemLink" /v "$f" /t REG_MULTI_SZ /d "wqy-microhei.ttc,WenQuanYi Micro Hei" /f >/dev/null 2>&1
+  done
+  $WINESERVER -w
+}
+
+zunpa_wine_down() {
+  $WINESERVER -k 2>/dev/null || true
+  [ -n "$ZUNPA_XCOMPMGR_PID" ] && kill "$ZUNPA_XCOMPMGR_PID" 2>/dev/null
+  [ -n "$ZUNPA_XVFB_PID" ] && kill "$ZUNPA_XVFB_PID" 2>/dev/null
+  true
+}

@@ -1,0 +1,84 @@
+#include "support/win_test_support.h"
+
+#include <shlobj.h>
+#include <shlwapi.h>
+
+#include <atomic>
+
+#include "win/afx.h"
+#include "win/msg_wait.h"
+
+namespace wintest {
+
+TempFolder::TempFolder() {
+  static std::atomic<int> counter{0};
+  wchar_t temp[MAX_PATH];
+  GetTempPathW(MAX_PATH, temp);
+  path_ = Narrow(temp) + "zunpa_test_" + std::to_string(GetCurrentProcessId()) + "_" + std::to_string(counter++) + "\\";
+  SHCreateDirectoryExW(nullptr, Wide(path_).c_str(), nullptr);
+}
+
+TempFolder::~TempFolder() {
+  std::wstring from = Wide(path_.substr(0, path_.size() - 1));
+  from.push_back(L'\0');  // double-zero terminated list
+  SHFILEOPSTRUCTW op = {};
+  op.wFunc = FO_DELETE;
+  op.pFrom = from.c_str();
+  op.fFlags = FOF_NO_UI;
+  SHFileOperationW(&op);
+}
+
+std::string ReadFile(const std::string& gbkPath) {
+  HANDLE f = CreateFileW(Wide(gbkPath).c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                         nullptr, OPEN_EXISTING, 0, nullptr);
+  if (f == INVALID_HANDLE_VALUE) return "";
+  std::string data;
+  char buf[4096];
+  DWORD n;
+  while (::ReadFile(f, buf, sizeof buf, &n, nullptr) && n) data.append(buf, n);
+  CloseHandle(f);
+  return data;
+}
+
+void WriteFile(const std::string& gbkPath, const std::string& bytes) {
+  HANDLE f = CreateFileW(Wide(gbkPath).c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
+  DWORD n;
+  ::WriteFile(f, bytes.data(), static_cast<DWORD>(bytes.size()), &n, nullptr);
+  CloseHandle(f);
+}
+
+bool FileExists(const std::string& gbkPath) { return PathFileExistsW(Wide(gbkPath).c_str()); }
+
+Process Start(const std::string& program, const std::string& arguments, bool waitReady) {
+  static std::atomic<int> counter{0};
+  std::wstring eventName = L"zunpa_test_ready_" + std::to_wstring(GetCurrentProcessId()) + L"_" + std::to_wstring(counter++);
+  HANDLE ready = waitReady ? CreateEventW(nullptr, TRUE, FALSE, eventName.c_str()) : nullptr;
+  std::wstring line = L"\"" + Wide(program) + L"\"" + Wide(arguments);
+  if (waitReady) line += L" --ready " + eventName;
+  STARTUPINFOW si = {sizeof si};
+  PROCESS_INFORMATION pi = {};
+  Process p;
+  if (CreateProcessW(nullptr, line.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &si, &pi)) {
+    CloseHandle(pi.hThread);
+    p = {pi.hProcess, pi.dwProcessId, pi.dwThreadId};
+    if (ready) WaitForSingleObject(ready, 20000);
+  }
+  if (ready) CloseHandle(ready);
+  return p;
+}
+
+long WaitExit(const Process& p, DWORD timeoutMs) {
+  if (!p.process || WaitDispatching(p.process, timeoutMs, false) != WaitResult::Signalled) return -1;
+  DWORD code = 0;
+  GetExitCodeProcess(p.process, &code);
+  return static_cast<long>(code);
+}
+
+void Kill(const Process& p) {
+  if (!p.process) return;
+  TerminateProcess(p.process, 1);
+  WaitForSingleObject(p.process, 5000);
+  CloseHandle(p.process);
+}
+
+}  // namespace wintest
