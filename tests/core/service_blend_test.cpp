@@ -1,0 +1,242 @@
+// The road of one sentence with a recording transport: request texts of both
+// channels, reuse, replies, downloads and their names, the usage report, and
+// the checks before sending.
+#include <gtest/gtest.h>
+
+#include "app/identity.h"
+#include "core/service_fakes.h"
+#include "service/blend_request.h"
+#include "service/encoding.h"
+#include "service/sentence_check.h"
+
+namespace {
+
+const std::string kClient = Base64Encode("ruvopc");  // "cnV2b3Bj"
+
+ServiceAddresses Addresses() {
+  ServiceAddresses a;
+  a.blendService = "http://blend.example:8080/";
+  a.usageServer = "http://usage.example";
+  a.testServer = "10.0.0.7";
+  a.clientName = "ruvopc";
+  a.testClientName = "ruvt";
+  return a;
+}
+
+struct Road {
+  fakes::Wire wire;
+  fakes::Lookup lookup;
+  std::vector<std::string> downloads;  // "address -> file"
+  std::vector<std::string> boxes;
+  bool downloadOk = true;
+  std::unique_ptr<BlendRequest> request;
+
+  explicit Road(Channel channel, ClientValues values = Values()) {
+    lookup.table["hello"] = {10001, 0, "hello;"};
+    lookup.table["good day"] = {10002, 0, "good;day;"};
+    lookup.table["a banned word"] = {10003, 2, ""};
+    lookup.table["flowers"] = {20001, 0, "flowers;"};
+    lookup.table["cake"] = {20002, 1, ";"};
+    request = std::make_unique<BlendRequest>(channel, std::move(values), &lookup);
+    request->SetSessionFactory([this] { return std::make_unique<fakes::Session>(wire); });
+    request->SetDownloader([this](const std::string& address, const std::string& file, unsigned, std::string&) {
+      downloads.push_back(address + " -> " + file);
+      return downloadOk;
+    });
+    request->SetFailureBox([this](const std::string& text) { boxes.push_back(text); });
+    request->SetupEndpoints(Addresses());
+  }
+  static ClientValues Values() {
+    ClientValues v;
+    v.tempFolder = "T/";
+    v.machineId = "Ab+c/d==";
+    v.partner = "1000";
+    v.cipherKey = DefaultCipherKey();
+    return v;
+  }
+  std::string LastSent() const { return wire.sent.empty() ? "" : wire.sent.back(); }
+};
+
+TEST(BlendRequest, ChatRequestsCarryTheParametersInOrder) {
+  Road road(TUYU);
+  EXPECT_EQ(road.request->Post("Hello"), Done);
+  EXPECT_EQ(road.LastSent(),
+            "/TextBlender?t=hello&n=" + kClient + "&pw=" + kClient + "&sr=0&tid=10001&tag=hello&s=2&p=1000&c=Ab+c/d==");
+  road.request->Post("good day");
+  EXPECT_EQ(road.LastSent(), "/TextBlender?t=good+day&n=" + kClient + "&pw=" + kClient +
+                                 "&sr=0&tid=10002&tag=good;day&s=2&p=1000&c=Ab+c/d==");
+  // No keywords: no "&tag="; the masked sentence travels.
+  road.request->Post("a banned word");
+  EXPECT_EQ(road.LastSent(), "/TextBlender?t=a+******+word&n=" + kClient + "&pw=" + kClient +
+                                 "&sr=2&tid=10003&s=2&p=1000&c=Ab+c/d==");
+  // Timeouts before every request; the connect timeout once on the session.
+  EXPECT_EQ(road.wire.timeouts.size(), 3u);
+  EXPECT_EQ(road.wire.timeouts[0], std::make_pair(30000u, 30000u));
+  EXPECT_EQ(road.wire.connectTimeout, 30000u);
+}
+
+TEST(BlendRequest, UserIdAndSilentMachineIdAreEscaped) {
+  ClientValues v = Road::Values();
+  v.userId = "张 三";
+  v.silent = true;
+  Road road(TUYU, v);
+  road.request->Post("hello");
+  EXPECT_EQ(road.LastSent(), "/TextBlender?t=hello&tuid=" + EncodeUTF8("张 三") + "&n=" + kClient + "&pw=" +
+                                 kClient + "&sr=0&tid=10001&tag=hello&s=2&p=1000&c=Ab%2Bc/d==");
+}
+
+TEST(BlendRequest, GiftReuseSendsTheSavedTemplateThenAnOrdinaryRequest) {
+  Road road(LIWU);
+  road.wire.answer = [](const std::string&, std::string& reply) {
+    reply = "http://service/files/7.jpg|20009|12";
+    return true;
+  };
+  EXPECT_EQ(road.request->Post("flowers"), Done);
+  EXPECT_EQ(road.LastSent(), "/TextBlenderTuLi?t=flowers&n=" + kClient + "&pw=" + kClient +
+                                 "&sr=0&tag=flowers&tid=20001&rt=2&s=2&p=1000&c=Ab+c/d==");
+  EXPECT_EQ(road.request->SavedTemplateId(), "20009");
+  EXPECT_EQ(road.request->MaximumLength(), "12");
+  EXPECT_EQ(road.downloads.back(), "http://service/files/7.jpg -> T/1-LI.jpg");
+
+  road.request->SetReuse(true);
+  road.request->Post("new words");
+  EXPECT_EQ(road.lookup.retrievals, 1);  // no look-up for a reuse
+  EXPECT_EQ(road.LastSent(), "/TextBlenderTuLi?t=new+words&n=" + kClient + "&pw=" + kClient +
+                                 "&sr=0&tag=flowers&tid=20009&rt=1&s=2&p=1000&c=Ab+c/d==");
+  EXPECT_FALSE(road.request->Reuse());
+  road.request->Post("cake");
+  // A keyword text of one ";" keeps it.
+  EXPECT_EQ(road.LastSent(), "/TextBlenderTuLi?t=cake&n=" + kClient + "&pw=" + kClient +
+                                 "&sr=1&tag=;&tid=20002&rt=2&s=2&p=1000&c=Ab+c/d==");
+}
+
+TEST(BlendRequest, FailedLookUpSendsNothing) {
+  fakes::ScopedLog log(testing::TempDir() + "zunpa_service_lookup_log.txt");
+  Road road(TUYU);
+  EXPECT_EQ(road.request->Post("nothing fits"), Failed);
+  EXPECT_TRUE(road.wire.sent.empty());
+  EXPECT_TRUE(road.boxes.empty());
+  EXPECT_NE(log.Text().find("------获取图聊模板ID失败，ErrCode -9"), std::string::npos);
+  Road gift(LIWU);
+  EXPECT_EQ(gift.request->Post("nothing fits"), Failed);
+  EXPECT_NE(log.Text().find("------获取图礼模板ID失败，ErrCode -9"), std::string::npos);
+}
+
+TEST(BlendRequest, ServiceDownGivesExceptionAndOneBox) {
+  Road road(TUYU);
+  road.wire.answer = [](const std::string&, std::string&) { return false; };
+  EXPECT_EQ(road.request->Post("hello"), Failed);
+  EXPECT_EQ(road.request->LastReply(), "exception");
+  EXPECT_EQ(road.boxes.size(), 1u);
+  EXPECT_TRUE(road.downloads.empty());
+}
+
+TEST(BlendRequest, DownloadsAreNumberedPerPanelAndTakeTheFirstAddress) {
+  Road road(TUYU);
+  std::vector<std::string> replies = {"http://s/a.png;http://s/b.gif", "http://s/files/pic", "http://s/c.jpeg"};
+  size_t next = 0;
+  road.wire.answer = [&](const std::string&, std::string& reply) {
+    reply = replies[std::min<size_t>(next++, replies.size() - 1)];
+    return true;
+  };
+  for (int i = 0; i < 3; ++i) EXPECT_EQ(road.request->Post("hello"), Done);
+  EXPECT_EQ(road.downloads, (std::vector<std::string>{"http://s/a.png -> T/1-YU.png", "http://s/files/pic -> T/2-YU.png",
+                                                      "http://s/c.jpeg -> T/3-YU.jpeg"}));
+  EXPECT_EQ(road.request->DownloadedFiles(), std::vector<std::string>{"T/3-YU.jpeg"});
+  EXPECT_EQ(road.request->DownloadedAddresses(), std::vector<std::string>{"http://s/c.jpeg"});
+
+  fakes::ScopedLog log(testing::TempDir() + "zunpa_service_download_log.txt");
+  road.downloadOk = false;
+  EXPECT_EQ(road.request->Post("hello"), Failed);
+  EXPECT_TRUE(road.request->DownloadedFiles().empty());
+  EXPECT_NE(log.Text().find("------DownLoadFile    下载融和结果失败"), std::string::npos);
+  EXPECT_TRUE(road.request->DownLoadFile(""));  // nothing to fetch
+}
+
+TEST(GiftReply, SplitsAtTheLastBars) {
+  struct Case {
+    std::string reply, address, templateId, maximumLength;
+  } cases[] = {
+      {"A|B|C", "A", "B", "C"},
+      {"http://s/x.png", "http://s/x.png", "old", "15"},
+      {"A|C", "A", "old", "C"},
+      {"A|B|C|D", "A|B", "C", "D"},
+      {"A||", "A", "", ""},
+  };
+  for (const auto& c : cases) {
+    std::string address, templateId = "old", maximumLength = "15";
+    SplitGiftReply(c.reply, address, templateId, maximumLength);
+    EXPECT_EQ(address, c.address) << c.reply;
+    EXPECT_EQ(templateId, c.templateId) << c.reply;
+    EXPECT_EQ(maximumLength, c.maximumLength) << c.reply;
+  }
+}
+
+TEST(Endpoints, ProductionAndTestMode) {
+  Endpoints e = ResolveEndpoints(Addresses(), LIWU);
+  EXPECT_EQ(e.blend.host, "blend.example");
+  EXPECT_EQ(e.blend.port, 8080);
+  EXPECT_EQ(e.blend.path, "/TextBlenderTuLi?t=");
+  EXPECT_EQ(e.usage.host, "usage.example");
+  EXPECT_EQ(e.usage.port, 80);
+  EXPECT_EQ(e.usage.path, "/RecUsed?t=2");
+  EXPECT_EQ(e.clientName, "ruvopc");
+  ServiceAddresses a = Addresses();
+  a.innet = true;
+  e = ResolveEndpoints(a, TUYU);
+  EXPECT_EQ(e.blend.host, "10.0.0.7");
+  EXPECT_EQ(e.blend.port, 7007);
+  EXPECT_EQ(e.blend.path, "/TextBlender?t=");
+  EXPECT_EQ(e.usage.host, "10.0.0.7");
+  EXPECT_EQ(e.usage.port, 8060);
+  EXPECT_EQ(e.clientName, "ruvt");
+}
+
+TEST(UsageReport, CarriesThePlainMachineIdWhileBlendRequestsCarryTheStoredOne) {
+  const std::string plain = "001A2B3C4D5E1234AB";
+  ClientValues v = Road::Values();
+  v.machineId = EncipherMachineId(plain, v.cipherKey);
+  ASSERT_FALSE(v.machineId.empty());
+  v.jiami = "TRUE";
+  Road road(TUYU, v);
+  road.request->SendUsageReport();
+  EXPECT_EQ(road.LastSent(), "/RecUsed?t=2&p=1000&c=" + plain);
+  road.request->Post("hello");
+  EXPECT_NE(road.LastSent().find("&c=" + v.machineId), std::string::npos);
+  EXPECT_EQ(road.wire.connects.front(), std::make_pair(std::string("usage.example"), 80));
+
+  // Not enciphered: sent as held; a user id comes first.
+  EXPECT_EQ(BuildUsageRequest(kUsagePath, "0", "", "7", "u 1", v.cipherKey), "/RecUsed?t=2&tuid=u+1&p=7&c=0");
+}
+
+TEST(SentenceCheck, TrimsAsciiSpaceAndFullWidthBlanks) {
+  struct Case {
+    std::string in, out;
+  } cases[] = {
+      {"  \xA1\xA1\xA1\xA1  ", ""},
+      {"\t hello \r\n", "hello"},
+      {"\xA1\xA1\xC4\xE3\xBA\xC3\xA1\xA1\xA1\xA1", "\xC4\xE3\xBA\xC3"},
+      {"\xA1\xA1 a b \xA1\xA1", " a b "},
+      {"\xB0\xA1\xA1\xA1", "\xB0\xA1"},  // a character ending in A1 before the blank
+  };
+  for (const auto& c : cases) EXPECT_EQ(TrimSentence(c.in), c.out) << c.in;
+}
+
+TEST(SentenceCheck, RefusalsInOrder) {
+  SendGate gate;
+  std::string s = "  ";
+  EXPECT_EQ(CheckSentence(gate, 1000, s, ""), SendRefusal::Empty);
+  s = "hello";
+  EXPECT_EQ(CheckSentence(gate, 1100, s, ""), SendRefusal::TooFast);
+  EXPECT_EQ(CheckSentence(gate, 1300, s, ""), SendRefusal::TooFast);  // the refusal restarted the interval
+  EXPECT_EQ(CheckSentence(gate, 1550, s, ""), SendRefusal::None);
+  gate.Completed(2000);
+  s = " 写一句话 ";
+  EXPECT_EQ(CheckSentence(gate, 2300, s, "写一句话"), SendRefusal::Prompt);
+  EXPECT_EQ(RefusalText(SendRefusal::Prompt, TUYU), "需要在输入框写一句话哦！");
+  EXPECT_EQ(RefusalText(SendRefusal::Prompt, LIWU), "请输入礼物名称！");
+  EXPECT_EQ(RefusalText(SendRefusal::TooFast, TUYU), "您发的太快了，等一下吧!");
+  EXPECT_EQ(RefusalText(SendRefusal::Empty, LIWU), "发送内容不可为空！");
+}
+
+}  // namespace
