@@ -1,0 +1,60 @@
+// Masking of banned phrases with stars.
+#include <cstring>
+
+#include "taglib/gbk_chars.h"
+#include "taglib/tag_index.h"
+
+namespace taglib {
+
+void TagIndex::MaskBannedPhrases(std::string& sentence) {
+  sentence.push_back('\0');
+  MaskBannedPhrases(sentence.data());
+  sentence.resize(std::strlen(sentence.c_str()));
+}
+
+void TagIndex::MaskBannedPhrases(char* sentence) {
+  if (!*sentence || bannedTable_.Count() == 0) return;
+  const size_t size = std::strlen(sentence);
+
+  // The Chinese characters of the sentence and where each byte came from.
+  work_.clear();
+  workPositions_.clear();
+  for (size_t pos = 0; pos < size;) {
+    size_t length = CharLengthAt(sentence, size, pos);
+    if (length == 2 && IsChineseChar(static_cast<unsigned char>(sentence[pos]),
+                                     static_cast<unsigned char>(sentence[pos + 1]))) {
+      work_.append(sentence + pos, 2);
+      workPositions_.push_back(static_cast<uint32_t>(pos));
+      workPositions_.push_back(static_cast<uint32_t>(pos + 1));
+    }
+    pos += length;
+  }
+
+  // Forward longest match against the banned table; every byte of a match becomes a star.
+  bool masked = false;
+  const char* w = work_.data();
+  for (size_t pos = 0; pos < work_.size();) {
+    size_t length = work_.size() - pos;
+    bool matched = false;
+    while (length > 0) {
+      if (length <= maxBannedLength_ && bannedTable_.Find({w + pos, length}) >= 0) {
+        for (size_t k = pos; k < pos + length; ++k) sentence[workPositions_[k]] = '*';
+        pos += length;
+        matched = masked = true;
+        break;
+      }
+      length -= LastCharLength(w + pos, length);
+    }
+    if (!matched) pos += CharLengthAt(w, work_.size(), pos);
+  }
+  if (!masked) return;
+
+  // Each masked character left two stars: "**" becomes "*", left to right,
+  // the search resuming one byte after each inserted star.
+  work_.assign(sentence, size);
+  for (size_t pos = 0; (pos = work_.find("**", pos)) != std::string::npos; ++pos) work_.replace(pos, 2, "*");
+  std::memcpy(sentence, work_.c_str(), work_.size() + 1);
+}
+
+
+}  // namespace taglib

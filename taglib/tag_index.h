@@ -1,0 +1,172 @@
+// One channel's tag library: the tag and template files in memory, and the
+// state of sentence retrieval (which template a sentence gets).
+#pragma once
+
+#include <cstdint>
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "taglib/word_hash_table.h"
+
+namespace taglib {
+
+// Load error codes.
+enum LoadError : int32_t {
+  kErrorOpen = -1,          // a file cannot be opened
+  kErrorZeroTags = -2,      // tag count 0 or negative
+  kErrorSanity = -3,        // a record index differs from its position, or the file is damaged
+  kErrorVersion = -4,       // the two version strings differ
+  kErrorZeroTemplates = -5, // template count 0 or negative
+  kErrorTagTable = -6,      // the tag table cannot be allocated or built
+};
+
+// Retrieval error codes.
+enum RetrievalError : int32_t {
+  kErrorUnknownWord = -6,   // a matched word (or "public") is not a tag
+  kErrorHitFlags = -7,      // no memory for the hit flags
+  kErrorWordCount = -8,     // more matched words than counted
+  kErrorNoCandidate = -9,   // no candidate, even from the fallback
+};
+
+// Result kinds of a retrieval.
+enum ResultKind : int32_t {
+  kResultMatched = 0,      // tags found, their templates gave candidates
+  kResultNoTag = 1,        // no tag in the sentence
+  kResultNoTemplate = 2,   // tags found, but the first gathering gave no candidate
+};
+
+enum Channel : int32_t { kChannelChat = 0, kChannelGift = 1 };
+
+inline constexpr int kMaxCandidates = 300;
+inline constexpr int kRandomPool = 66;
+inline constexpr size_t kKeywordsSize = 129;  // keywords field, terminating zero included
+inline constexpr size_t kMaxTextLength = 255; // version and tag texts
+
+struct TagRecord {
+  float weight = 0;
+  uint16_t index = 0;          // low half of the file's record index
+  uint16_t templateCount = 0;
+  uint32_t firstTemplate = 0;  // position of its template indices in the library's index store
+};
+
+struct TemplateRecord {
+  uint32_t id = 0;
+  int16_t capacity = 0;
+  uint32_t reserved = 0;
+  uint16_t tagCount = 0;
+  uint32_t firstTag = 0;       // position of its tag indices in the library's index store
+};
+
+struct Candidate {
+  uint32_t templateIndex = 0;
+  uint32_t templateId = 0;
+  float score = 0;
+  uint16_t capacity = 0;
+  char keywords[kKeywordsSize] = {};  // matched tags of the template, each followed by ';'
+};
+
+class TagIndex {
+ public:
+  TagIndex() = default;
+  TagIndex(const TagIndex&) = delete;
+  TagIndex& operator=(const TagIndex&) = delete;
+
+  // Loads the tag file and the template file (GBK paths). 0 or a LoadError;
+  // each error also writes its text to standard output.
+  int32_t Load(const std::string& tagPath, const std::string& templatePath);
+  // The same from the files' bytes (a null view stands for a file that cannot be opened).
+  int32_t LoadBytes(const char* tagBytes, size_t tagSize, const char* templateBytes, size_t templateSize);
+  // Releases everything; the library is empty afterwards. Safe when empty.
+  void Free();
+
+  // Template id for a sentence (>= 0) or a RetrievalError. Lowercases the ASCII
+  // letters of `sentence` (zero-terminated) in place.
+  int32_t Retrieval(char* sentence, int32_t channel);
+  int32_t Retrieval(std::string& sentence, int32_t channel);
+  // The candidate before (picture chat) or after (picture gift) the selected one.
+  int32_t NextCandidate();
+  // Replaces banned phrases of `sentence` (zero-terminated) by stars, in place.
+  void MaskBannedPhrases(char* sentence);
+  void MaskBannedPhrases(std::string& sentence);
+
+  // Library contents.
+  bool Loaded() const { return loaded_; }
+  int32_t TagCount() const { return tagCount_; }
+  int32_t TemplateCount() const { return templateCount_; }
+  float TotalWeight() const { return totalWeight_; }
+  const std::string& Version() const { return version_; }
+  std::string_view TagText(int32_t tag) const { return tagTable_.Entry(tag); }
+  const TagRecord& Tag(int32_t tag) const { return tags_[tag]; }
+  const TemplateRecord& Template(int32_t index) const { return templates_[index]; }
+  std::span<const uint32_t> TemplatesOfTag(int32_t tag) const;
+  std::span<const uint32_t> TagsOfTemplate(int32_t index) const;
+  const WordHashTable& TagTable() const { return tagTable_; }
+  const WordHashTable& BannedTable() const { return bannedTable_; }
+
+  // Retrieval state.
+  const std::string& MatchedWords() const { return matchedWords_; }
+  const std::string& LastText() const { return lastText_; }
+  int32_t CandidateCount() const { return candidateCount_; }
+  int32_t TopCount() const { return topCount_; }
+  int32_t Selected() const { return selected_; }
+  int32_t Kind() const { return resultKind_; }
+  int32_t ChannelOf() const { return channel_; }
+  const Candidate& CandidateAt(int32_t i) const { return candidates_[i]; }
+  // Keywords of the selected candidate ("" when none).
+  const char* Keywords() const;
+
+ private:
+  int32_t Fail(int32_t code);
+  int32_t ReadTagFile(const char* bytes, size_t size);
+  int32_t ReadTemplateFile(const char* bytes, size_t size);
+  bool IndicesInRange() const;
+  void FillBannedTable();
+
+  // Retrieval steps.
+  void ResetRetrieval();
+  int32_t Segment(std::string_view text, bool skipWhole);
+  int32_t CollectTemplates(int32_t charCount, bool publicOnly);
+  bool AddCandidate(uint32_t templateIndex, int32_t added);
+  int32_t Widen(int32_t total);
+  int32_t Score(int32_t total);
+  int32_t Select();
+  void AppendWord(std::string_view word);
+
+  WordHashTable tagTable_;
+  WordHashTable bannedTable_;
+  std::vector<TagRecord> tags_;
+  std::vector<TemplateRecord> templates_;
+  std::vector<uint32_t> tagTemplateIndices_;  // template indices of every tag, tag after tag
+  std::vector<uint32_t> templateTagIndices_;  // tag indices of every template, template after template
+  int32_t tagCount_ = 0;
+  int32_t templateCount_ = 0;
+  std::string matchedWords_;
+  float totalWeight_ = 0;
+  std::string version_;
+  std::string lastText_;
+  std::vector<Candidate> candidates_;         // kMaxCandidates slots once loaded
+  int32_t candidateCount_ = 0;
+  int32_t topCount_ = 0;
+  int32_t selected_ = -1;
+  int32_t resultKind_ = 0;
+  int32_t channel_ = 0;
+  bool loaded_ = false;
+  size_t maxTagLength_ = 0;     // longest tag text: longer pieces are never looked up
+  size_t maxBannedLength_ = 0;  // longest banned phrase
+
+  // Per-retrieval marks without clearing whole arrays: a template or tag is
+  // marked when its stamp equals the current generation.
+  std::vector<uint32_t> templateSeen_;  // template seen flags
+  std::vector<uint32_t> tagHit_;        // hit flags of scoring
+  uint32_t seenGeneration_ = 0;
+  uint32_t hitGeneration_ = 0;
+  std::vector<int32_t> hitList_;        // found tags in the order found
+  std::string prepared_;                // the sentence as segmented
+  std::string words_;                   // copy of the matched words being split
+  std::string work_;                    // masking: the Chinese characters of the sentence
+  std::vector<uint32_t> workPositions_; // masking: sentence position of each byte of work_
+};
+
+}  // namespace taglib

@@ -1,0 +1,242 @@
+// Loading and freeing a tag library.
+#include <cstring>
+#include <new>
+
+#include "taglib/banned_phrases.h"
+#include "taglib/file_bytes.h"
+#include "taglib/tag_index.h"
+#include "taglib/text_rules.h"
+
+namespace taglib {
+namespace {
+
+// Smallest records: tag index, text length, weight, template count; template
+// index, id, reserved, capacity, tag count.
+constexpr size_t kMinTagRecord = 4 + 2 + 4 + 2;
+constexpr size_t kMinTemplateRecord = 4 + 4 + 4 + 2 + 2;
+
+// Little-endian fields of a file held in memory; every read is bounds-checked.
+class ByteReader {
+ public:
+  ByteReader(const char* data, size_t size) : data_(data), left_(size) {}
+
+  template <typename T>
+  bool Read(T& value) {
+    if (left_ < sizeof(T)) return false;
+    std::memcpy(&value, data_, sizeof(T));
+    Skip(sizeof(T));
+    return true;
+  }
+  bool Bytes(size_t count, std::string_view& out) {
+    if (left_ < count) return false;
+    out = {data_, count};
+    Skip(count);
+    return true;
+  }
+  // Reads `count` u32 values and appends them to `out`.
+  bool Indices(size_t count, std::vector<uint32_t>& out) {
+    if (left_ / 4 < count) return false;
+    size_t old = out.size();
+    out.resize(old + count);
+    std::memcpy(out.data() + old, data_, count * 4);
+    Skip(count * 4);
+    return true;
+  }
+  size_t Left() const { return left_; }
+
+ private:
+  void Skip(size_t count) {
+    data_ += count;
+    left_ -= count;
+  }
+  const char* data_;
+  size_t left_;
+};
+
+bool ReadVersion(ByteReader& in, std::string_view& version) {
+  uint32_t length = 0;
+  return in.Read(length) && length <= kMaxTextLength && in.Bytes(length, version);
+}
+
+const char* LoadErrorText(int32_t code) {
+  switch (code) {
+    case kErrorOpen: return "[+]Error 001: opening binary index file error\n";
+    case kErrorZeroTags: return "[+]Error 002: zero tagnum!\n";
+    case kErrorSanity: return "[+]Error 003: sanity check failed!\n";
+    case kErrorVersion: return "[+]Error 004: version not agree in two binary index files!\n";
+    case kErrorZeroTemplates: return "[+]Error 005: zero tagnum!\n";
+    default: return "[+]Error 006: tag hash alloc failed!\n";
+  }
+}
+
+}  // namespace
+
+int32_t TagIndex::Fail(int32_t code) {
+  PrintDeveloperText(LoadErrorText(code));
+  return code;
+}
+
+int32_t TagIndex::Load(const std::string& tagPath, const std::string& templatePath) {
+  std::string tagBytes, templateBytes;
+  bool tagRead = ReadFileBytes(tagPath, tagBytes);
+  // The template file is opened only after the tag file was read completely.
+  bool templateRead = tagRead && ReadFileBytes(templatePath, templateBytes);
+  if (!tagRead) return LoadBytes(nullptr, 0, nullptr, 0);
+  return LoadBytes(tagBytes.data(), tagBytes.size(), templateRead ? templateBytes.data() : nullptr,
+                   templateBytes.size());
+}
+
+int32_t TagIndex::LoadBytes(const char* tagBytes, size_t tagSize, const char* templateBytes, size_t templateSize) {
+  Free();
+  try {
+    candidates_.resize(kMaxCandidates);
+  } catch (const std::bad_alloc&) {
+    return Fail(kErrorTagTable);
+  }
+  if (!tagBytes) return Fail(kErrorOpen);
+  if (int32_t code = ReadTagFile(tagBytes, tagSize)) return Fail(code);
+  if (!templateBytes) return Fail(kErrorOpen);
+  if (int32_t code = ReadTemplateFile(templateBytes, templateSize)) return Fail(code);
+  if (!IndicesInRange()) return Fail(kErrorSanity);
+
+  totalWeight_ = 0;
+  for (const TagRecord& tag : tags_) totalWeight_ += tag.weight;
+  FillBannedTable();
+  try {
+    templateSeen_.assign(templateCount_, 0);
+    tagHit_.assign(tagCount_, 0);
+    hitList_.reserve(64);
+    matchedWords_.reserve(256);
+  } catch (const std::bad_alloc&) {
+    return Fail(kErrorTagTable);
+  }
+  loaded_ = true;
+  return 0;
+}
+
+int32_t TagIndex::ReadTagFile(const char* bytes, size_t size) {
+  ByteReader in(bytes, size);
+  std::string_view version;
+  if (!ReadVersion(in, version)) return kErrorSanity;
+  version_.assign(version);
+  int32_t count = 0;
+  if (!in.Read(count)) return kErrorSanity;
+  if (count <= 0) return kErrorZeroTags;
+  // A count the file cannot hold would only ask for memory in vain.
+  if (static_cast<size_t>(count) > in.Left() / kMinTagRecord) return kErrorTagTable;
+  try {
+    tags_.resize(count);
+    if (!tagTable_.Reserve(count)) return kErrorTagTable;
+    tagTemplateIndices_.reserve(in.Left() / 4);
+  } catch (const std::bad_alloc&) {
+    return kErrorTagTable;
+  }
+  tagCount_ = count;
+  for (int32_t i = 0; i < count; ++i) {
+    uint32_t index = 0;
+    uint16_t length = 0, templates = 0;
+    std::string_view text;
+    TagRecord& tag = tags_[i];
+    if (!in.Read(index) || index != static_cast<uint32_t>(i)) return kErrorSanity;
+    if (!in.Read(length) || length > kMaxTextLength || !in.Bytes(length, text)) return kErrorSanity;
+    tagTable_.Add(text);
+    if (text.size() > maxTagLength_) maxTagLength_ = text.size();
+    tag.index = static_cast<uint16_t>(index);
+    tag.firstTemplate = static_cast<uint32_t>(tagTemplateIndices_.size());
+    if (!in.Read(tag.weight) || !in.Read(templates) || !in.Indices(templates, tagTemplateIndices_))
+      return kErrorSanity;
+    tag.templateCount = templates;
+  }
+  if (!tagTable_.Build()) return kErrorTagTable;
+  return 0;
+}
+
+int32_t TagIndex::ReadTemplateFile(const char* bytes, size_t size) {
+  ByteReader in(bytes, size);
+  std::string_view version;
+  if (!ReadVersion(in, version)) return kErrorSanity;
+  if (version != version_) return kErrorVersion;
+  int32_t count = 0;
+  if (!in.Read(count)) return kErrorSanity;
+  if (count <= 0) return kErrorZeroTemplates;
+  if (static_cast<size_t>(count) > in.Left() / kMinTemplateRecord) return kErrorSanity;
+  try {
+    templates_.resize(count);
+    templateTagIndices_.reserve(in.Left() / 4);
+  } catch (const std::bad_alloc&) {
+    return kErrorSanity;
+  }
+  templateCount_ = count;
+  for (int32_t i = 0; i < count; ++i) {
+    uint32_t index = 0;
+    uint16_t capacity = 0, tags = 0;
+    TemplateRecord& record = templates_[i];
+    if (!in.Read(index) || index != static_cast<uint32_t>(i)) return kErrorSanity;
+    if (!in.Read(record.id) || !in.Read(record.reserved) || !in.Read(capacity) || !in.Read(tags))
+      return kErrorSanity;
+    record.capacity = static_cast<int16_t>(capacity);
+    record.tagCount = tags;
+    record.firstTag = static_cast<uint32_t>(templateTagIndices_.size());
+    if (!in.Indices(tags, templateTagIndices_)) return kErrorSanity;
+  }
+  return 0;
+}
+
+bool TagIndex::IndicesInRange() const {
+  for (uint32_t index : tagTemplateIndices_)
+    if (index >= static_cast<uint32_t>(templateCount_)) return false;
+  for (uint32_t index : templateTagIndices_)
+    if (index >= static_cast<uint32_t>(tagCount_)) return false;
+  return true;
+}
+
+void TagIndex::FillBannedTable() {
+  const std::vector<std::string>& phrases = BannedPhrases();
+  bannedTable_.Reserve(phrases.size());
+  maxBannedLength_ = 0;
+  for (const std::string& phrase : phrases) {
+    bannedTable_.Add(phrase);
+    if (phrase.size() > maxBannedLength_) maxBannedLength_ = phrase.size();
+  }
+  bannedTable_.Build();
+}
+
+void TagIndex::Free() {
+  tagTable_.Clear();
+  bannedTable_.Clear();
+  std::vector<TagRecord>().swap(tags_);
+  std::vector<TemplateRecord>().swap(templates_);
+  std::vector<uint32_t>().swap(tagTemplateIndices_);
+  std::vector<uint32_t>().swap(templateTagIndices_);
+  std::vector<Candidate>().swap(candidates_);
+  std::vector<uint32_t>().swap(templateSeen_);
+  std::vector<uint32_t>().swap(tagHit_);
+  std::vector<int32_t>().swap(hitList_);
+  std::string().swap(version_);
+  matchedWords_.clear();
+  lastText_.clear();
+  tagCount_ = templateCount_ = candidateCount_ = topCount_ = 0;
+  totalWeight_ = 0;
+  selected_ = -1;
+  resultKind_ = 0;
+  seenGeneration_ = hitGeneration_ = 0;
+  maxTagLength_ = maxBannedLength_ = 0;
+  loaded_ = false;
+}
+
+std::span<const uint32_t> TagIndex::TemplatesOfTag(int32_t tag) const {
+  const TagRecord& record = tags_[tag];
+  return {tagTemplateIndices_.data() + record.firstTemplate, record.templateCount};
+}
+
+std::span<const uint32_t> TagIndex::TagsOfTemplate(int32_t index) const {
+  const TemplateRecord& record = templates_[index];
+  return {templateTagIndices_.data() + record.firstTag, record.tagCount};
+}
+
+const char* TagIndex::Keywords() const {
+  if (selected_ < 0 || selected_ >= candidateCount_) return "";
+  return candidates_[selected_].keywords;
+}
+
+}  // namespace taglib

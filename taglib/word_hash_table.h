@@ -1,0 +1,47 @@
+// String -> entry index table with open addressing (4 buckets per entry).
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace taglib {
+
+class WordHashTable {
+ public:
+  // The hash of the library files: bytes as signed 8-bit values, from the
+  // last byte to the first, h = s[k] + 8 * h, 32-bit wrap-around.
+  static int32_t Hash(std::string_view text);
+
+  // Empties the table and makes room for `count` entries; false when that
+  // much memory cannot be had.
+  bool Reserve(size_t count);
+  // Appends a copy of `text` as the next entry.
+  void Add(std::string_view text);
+  // Places every entry in the buckets, in entry order. False when an entry
+  // finds no empty bucket on its probe sequence (never for honest input).
+  bool Build();
+  // Entry index whose string equals `text` byte for byte; the lowest such
+  // entry for a string added twice; -1 when none.
+  int Find(std::string_view text) const;
+
+  int Count() const { return static_cast<int>(offsets_.empty() ? 0 : offsets_.size() - 1); }
+  // Entry i (zero-terminated in storage).
+  std::string_view Entry(int i) const {
+    return {arena_.data() + offsets_[i], offsets_[i + 1] - offsets_[i] - 1};
+  }
+  void Clear();
+
+ private:
+  // Next bucket of the probe sequence: |h + step| mod bucket count.
+  uint32_t Probe(int32_t h, uint32_t step) const;
+  // How many steps a probe sequence may take before it is given up.
+  uint64_t ProbeLimit() const { return 2 * static_cast<uint64_t>(buckets_.size()) + 8; }
+
+  std::string arena_;              // every entry followed by a zero byte
+  std::vector<uint32_t> offsets_;  // entry i spans offsets_[i] .. offsets_[i+1]-1
+  std::vector<int32_t> buckets_;   // entry index or -1
+};
+
+}  // namespace taglib
