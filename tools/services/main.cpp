@@ -121,17 +121,18 @@ class Service {
   }
 
  private:
+  // The client asks for "gzip, deflate" but reads the reply as plain text, as
+  // the service always answered: a type that the server never compresses.
+  static constexpr char kReplyType[] = "application/octet-stream";
+
   static void Reply(httplib::Response& res, int status, const std::string& text) {
     res.status = status;
-    res.set_content(text, "text/plain; charset=utf-8");
+    res.set_content(text, kReplyType);
   }
 
   void Blend(const httplib::Request& req, httplib::Response& res, bool gift) {
     if (html_) {
-      Reply(res, 500, "");
-      res.set_content("<html><head><title>500</title></head><body><h1>Internal Server Error</h1></body></html>",
-                      "text/html");
-      return;
+      return Reply(res, 500, "<html><head><title>500</title></head><body><h1>Internal Server Error</h1></body></html>");
     }
     std::string tid = req.get_param_value("tid");
     char* end = nullptr;

@@ -1,0 +1,117 @@
+// The picture service: the road of one sentence (blend) and the usage report.
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+
+#include "app/identity.h"
+#include "catalogue_lookup.h"
+#include "cli.h"
+#include "service/blend_request.h"
+#include "service/sentence_check.h"
+
+namespace cli {
+namespace {
+
+#if defined(_WIN32)
+constexpr char kSeparator = '\\';
+#else
+constexpr char kSeparator = '/';
+#endif
+
+// "<system temp>/zunpa/", created when missing.
+std::string DefaultTempFolder() {
+  std::error_code ec;
+  std::filesystem::path folder = std::filesystem::temp_directory_path(ec) / "zunpa";
+  std::filesystem::create_directories(folder, ec);
+  return folder.string() + kSeparator;
+}
+
+// The values every command takes: service address and identity.
+struct Common {
+  ServiceAddresses addresses = DefaultServiceAddresses();
+  ClientValues values;
+};
+
+void TakeCommon(Args& args, Common& c) {
+  if (auto service = TakeOption(args, "--service")) c.addresses.blendService = c.addresses.usageServer = *service;
+  if (auto usage = TakeOption(args, "--usage")) c.addresses.usageServer = *usage;
+  c.addresses.innet = TakeFlag(args, "--innet");
+  c.values.machineId = ToGbk(TakeOption(args, "--machine-id").value_or("0"));
+  c.values.jiami = ToGbk(TakeOption(args, "--jiami").value_or(""));
+  c.values.partner = ToGbk(TakeOption(args, "--partner").value_or("1000"));
+  c.values.userId = ToGbk(TakeOption(args, "--tuid").value_or(""));
+  c.values.silent = TakeFlag(args, "--silent");
+  c.values.cipherKey = DefaultCipherKey();
+  c.values.tempFolder = ToGbk(TakeOption(args, "--temp").value_or(""));
+  if (c.values.tempFolder.empty()) c.values.tempFolder = DefaultTempFolder();
+  if (c.values.tempFolder.back() != kSeparator) c.values.tempFolder += kSeparator;
+}
+
+void PrintBox(const std::string& gbk) { std::fprintf(stderr, "box: %s\n", FromGbk(gbk).c_str()); }
+
+int BlendCommand(const Args& arguments) {
+  Args args = arguments;
+  Common c;
+  TakeCommon(args, c);
+  std::string channelName = TakeOption(args, "--channel").value_or("chat");
+  std::string lib = TakeOption(args, "--lib").value_or("libraries");
+  int repeat = std::atoi(TakeOption(args, "--repeat").value_or("1").c_str());
+  bool reuse = TakeFlag(args, "--reuse");
+  if (args.size() != 1 || (channelName != "chat" && channelName != "gift") || repeat < 1) return Usage("blend");
+  Channel channel = channelName == "chat" ? TUYU : LIWU;
+
+  CatalogueLookup lookup;
+  std::string catalogue = lib + "/catalogue.tsv";
+  if (!lookup.Load(ToGbk(catalogue))) {
+    std::fprintf(stderr, "zunpa-cli blend: no templates in %s\n", catalogue.c_str());
+    return 2;
+  }
+  BlendRequest request(channel, c.values, &lookup);
+  request.SetFailureBox(PrintBox);
+  request.SetupEndpoints(c.addresses);
+
+  int failures = 0;
+  for (int i = 0; i < repeat; ++i) {
+    std::string sentence = ToGbk(args[0]);
+    SendGate gate;
+    if (SendRefusal refusal = CheckSentence(gate, 1, sentence, ""); refusal != SendRefusal::None) {
+      PrintBox(RefusalText(refusal, channel));
+      return 1;
+    }
+    request.SetReuse(reuse && i > 0);
+    PanelState state = request.Post(sentence);
+    PrintLine("request: " + FromGbk(request.LastRequest()));
+    PrintLine("reply: " + FromGbk(request.LastReply()));
+    if (state == Done && !request.DownloadedFiles().empty()) {
+      PrintLine("picture: " + FromGbk(request.DownloadedFiles()[0]));
+    } else {
+      PrintLine("failed");
+      ++failures;
+    }
+  }
+  return failures ? 1 : 0;
+}
+
+int UsageReportCommand(const Args& arguments) {
+  Args args = arguments;
+  Common c;
+  TakeCommon(args, c);
+  if (!args.empty()) return Usage("usage-report");
+  BlendRequest request(TUYU, c.values, nullptr);
+  request.SetupEndpoints(c.addresses);
+  std::string reply = request.SendUsageReport();
+  PrintLine("request: " + FromGbk(request.LastUsageRequest()));
+  PrintLine("reply: " + FromGbk(reply));
+  return reply == "exception" ? 1 : 0;
+}
+
+const char kCommonUsage[] =
+    "[--service URL] [--usage URL] [--innet] [--machine-id ID] [--jiami TRUE] [--partner P] [--tuid U] "
+    "[--silent] [--temp DIR]";
+
+Registrar r1({"blend", "--channel chat|gift [--lib DIR] [--repeat N] [--reuse] [common options] SENTENCE",
+              BlendCommand});
+Registrar r2({"usage-report", kCommonUsage, UsageReportCommand});
+
+}  // namespace
+}  // namespace cli
