@@ -2,12 +2,14 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 
 #include "app/identity.h"
 #include "catalogue_lookup.h"
 #include "cli.h"
 #include "service/blend_request.h"
 #include "service/sentence_check.h"
+#include "service/tag_lookup.h"
 
 namespace cli {
 namespace {
@@ -60,13 +62,24 @@ int BlendCommand(const Args& arguments) {
   if (args.size() != 1 || (channelName != "chat" && channelName != "gift") || repeat < 1) return Usage("blend");
   Channel channel = channelName == "chat" ? TUYU : LIWU;
 
-  CatalogueLookup lookup;
-  std::string catalogue = lib + "/catalogue.tsv";
-  if (!lookup.Load(ToGbk(catalogue))) {
-    std::fprintf(stderr, "zunpa-cli blend: no templates in %s\n", catalogue.c_str());
-    return 2;
+  // The channel's shipped library ("GT" or "GP" under DIR); without one, the
+  // template catalogue DIR/catalogue.tsv stands in for it.
+  taglib::TagIndex library;
+  TagIndexLookup tagLookup(library);
+  CatalogueLookup catalogueLookup;
+  SentenceLookup* lookup = &tagLookup;
+  std::string folder = lib + "/" + (channel == TUYU ? "GT" : "GP") + "/";
+  bool shipped = std::ifstream(folder + "tag.bin").good();
+  if (!shipped || library.Load(ToGbk(folder + "tag.bin"), ToGbk(folder + "tem.bin")) != 0) {
+    std::string catalogue = lib + "/catalogue.tsv";
+    if (!catalogueLookup.Load(ToGbk(catalogue))) {
+      std::fprintf(stderr, "zunpa-cli blend: no tag library in %s and no templates in %s\n", folder.c_str(),
+                   catalogue.c_str());
+      return 2;
+    }
+    lookup = &catalogueLookup;
   }
-  BlendRequest request(channel, c.values, &lookup);
+  BlendRequest request(channel, c.values, lookup);
   request.SetFailureBox(PrintBox);
   request.SetupEndpoints(c.addresses);
 
