@@ -6,7 +6,7 @@
 //   /RecUsed?t=2&…                usage report: recorded, replies "OK"
 //   /files/<name>                 the blended pictures (newest --keep kept)
 //   /templates/<id>.png           the template pictures
-//   /trickle/<name>               a picture sent a few bytes at a time (time-out tests)
+//   /trickle/<name>               a blended or template picture sent a few bytes at a time (time-out tests)
 //   /stats                        render times in microseconds since the last /stats?reset=1
 //   /control?slow=MS&html=0|1     switch the slow and HTML-error behaviours
 //
@@ -161,8 +161,8 @@ class Service {
 
   void Trickle(const httplib::Request& req, httplib::Response& res) {
     std::string name = req.matches[1];
-    std::string path = store_.PathOf(name);
-    FILE* f = std::fopen(path.c_str(), "rb");
+    FILE* f = std::fopen(store_.PathOf(name).c_str(), "rb");
+    if (!f) f = std::fopen((o_.dir + "/templates/" + name).c_str(), "rb");
     if (!f) return Reply(res, 404, "ERR no such picture");
     std::string bytes;
     char buf[4096];
