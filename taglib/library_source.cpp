@@ -8,6 +8,7 @@
 
 #include "common/codepage.h"
 #include "taglib/tag_index.h"
+#include "taglib/text_rules.h"
 
 namespace taglib {
 namespace {
@@ -179,11 +180,9 @@ bool CompileLibrary(const LibrarySource& source, const Catalogue* catalogue, con
   for (const SourceTag& tag : source.tags) {
     if (tag.text.empty() || tag.text.size() > kMaxTextLength)
       errors.push_back(LineError(tag.line, "tag text must be 1 to 255 bytes"));
-    for (char c : tag.text)
-      if (c >= 'A' && c <= 'Z') {
-        errors.push_back(LineError(tag.line, "tag with an upper-case letter never matches"));
-        break;
-      }
+    std::string lowered = tag.text;
+    LowercaseAscii(lowered.data());
+    if (lowered != tag.text) errors.push_back(LineError(tag.line, "tag with an upper-case letter never matches"));
     if (!tagNumbers.emplace(tag.text, static_cast<uint32_t>(tagNumbers.size())).second)
       errors.push_back(LineError(tag.line, "tag defined twice"));
   }

@@ -50,6 +50,19 @@ int32_t CountCharacters(std::string_view text) {
   return WalkCharacters(text, [](size_t, size_t) {});
 }
 
-void PrintDeveloperText(const char* text) { std::fputs(text, stdout); }
+namespace {
+std::FILE* g_stream = stdout;
+bool g_streamSet = false;
+}  // namespace
+
+void PrintDeveloperText(const char* text) {
+  std::FILE* stream = g_streamSet ? g_stream : stdout;
+  if (stream) std::fputs(text, stream);
+}
+
+void SetDeveloperTextStream(std::FILE* stream) {
+  g_stream = stream;
+  g_streamSet = true;
+}
 
 }  // namespace taglib

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstdint>
+#include <cstdio>
 #include <string>
 #include <string_view>
 
@@ -29,7 +30,9 @@ void ForEachWord(std::string_view text, Fn&& fn) {
   }
 }
 
-// Developer texts of the library go to standard output.
+// Developer texts of the library go to standard output; tools may send them
+// elsewhere (null discards them).
 void PrintDeveloperText(const char* text);
+void SetDeveloperTextStream(std::FILE* stream);
 
 }  // namespace taglib
