@@ -17,6 +17,7 @@ class ProfileTest : public testing::Test {
  protected:
   void SetUp() override {
     app_.m_strProfileName = "zunpa_profile_test";
+    app_.SetRegistryKey("RUVO");
     SHDeleteKeyW(HKEY_CURRENT_USER, L"Software\\RUVO\\zunpa_profile_test");
     g_strAppFolder = folder_.path();
     g_bOwnDraw = true;

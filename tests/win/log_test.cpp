@@ -33,10 +33,23 @@ TEST_F(WinLogTest, GbkRecordsWhileAnotherProcessHoldsTheFileOpen) {
   EXPECT_EQ(text.substr(text.size() - 22), "------\xB9\xD8\xB1\xD5\xC9\xFD\xBC\xB6\xB3\xCC\xD0\xF2\xCD\xEA\xB1\xCF");
 }
 
-TEST_F(WinLogTest, ReadOnlyFileDropsRecordsWithoutFailing) {
+TEST_F(WinLogTest, AFileThatCannotBeOpenedDropsRecordsWithoutFailing) {
   WriteLog("before");
   std::string before = wintest::ReadFile(g_strLogFile);
+  // Held exclusively by another program.
+  HANDLE exclusive = CreateFileW(Wide(g_strLogFile).c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING, 0, nullptr);
+  ASSERT_NE(exclusive, INVALID_HANDLE_VALUE);
+  EXPECT_TRUE(WriteLog("dropped"));
+  CloseHandle(exclusive);
+  EXPECT_EQ(wintest::ReadFile(g_strLogFile), before);
+
+  // Read-only (where the attribute is enforced: Wine running as root ignores it).
   SetFileAttributesW(Wide(g_strLogFile).c_str(), FILE_ATTRIBUTE_READONLY);
+  HANDLE probe = CreateFileW(Wide(g_strLogFile).c_str(), GENERIC_WRITE, 0, nullptr, OPEN_EXISTING, 0, nullptr);
+  if (probe != INVALID_HANDLE_VALUE) {
+    CloseHandle(probe);
+    GTEST_SKIP() << "read-only attribute not enforced here";
+  }
   EXPECT_TRUE(WriteLog("dropped"));
   EXPECT_EQ(wintest::ReadFile(g_strLogFile), before);
 }
