@@ -231,6 +231,7 @@ int main(int argc, char** argv) {
   std::vector<std::unique_ptr<httplib::Server>> servers;
   for (int port : o.ports) {
     auto s = std::make_unique<httplib::Server>();
+    s->set_tcp_nodelay(true);  // replies leave at once: no delayed-ACK waits on loopback
     service.Install(*s);
     if (!s->bind_to_port(o.host, port)) {
       std::cerr << "zunpa-services: cannot listen on " << o.host << ":" << port << "\n";
