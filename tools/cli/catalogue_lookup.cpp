@@ -27,11 +27,19 @@ bool CatalogueLookup::Load(const std::string& path) {
 int CatalogueLookup::Retrieval(std::string& sentence, int channel) {
   for (char& c : sentence)
     if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+  // The theme with the most of its characters in the sentence (a whole theme counts double).
   const Entry* best = nullptr;
-  for (const Entry& e : entries_)
-    if (e.channel == channel && sentence.find(e.theme) != std::string::npos &&
-        (!best || e.theme.size() > best->theme.size()))
-      best = &e;
+  size_t bestScore = 0;
+  for (const Entry& e : entries_) {
+    if (e.channel != channel) continue;
+    size_t score = sentence.find(e.theme) != std::string::npos ? e.theme.size() : 0;
+    for (size_t i = 0; i < e.theme.size();) {
+      size_t step = static_cast<unsigned char>(e.theme[i]) >= 0x81 && i + 1 < e.theme.size() ? 2 : 1;
+      if (step == 2 && sentence.find(e.theme.substr(i, 2)) != std::string::npos) score += 2;
+      i += step;
+    }
+    if (score > bestScore) best = &e, bestScore = score;
+  }
   if (best) {
     kind_ = 0;
     keywords_ = best->theme + ";";

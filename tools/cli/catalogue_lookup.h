@@ -1,6 +1,6 @@
 // A look-up by the template catalogue (libraries/catalogue.tsv) for trying the
 // road of a sentence without a built tag library: the template whose theme
-// occurs in the sentence (the longest one), else one that fits its length.
+// shares the most characters with the sentence, else one that fits its length.
 #pragma once
 
 #include <string>

@@ -47,6 +47,8 @@ void TakeCommon(Args& args, Common& c) {
   c.values.tempFolder = ToGbk(TakeOption(args, "--temp").value_or(""));
   if (c.values.tempFolder.empty()) c.values.tempFolder = DefaultTempFolder();
   if (c.values.tempFolder.back() != kSeparator) c.values.tempFolder += kSeparator;
+  std::error_code ec;
+  std::filesystem::create_directories(FromGbk(c.values.tempFolder), ec);
 }
 
 void PrintBox(const std::string& gbk) { std::fprintf(stderr, "box: %s\n", FromGbk(gbk).c_str()); }
