@@ -42,6 +42,8 @@ CzunpaApp::CzunpaApp() {
 CzunpaApp::~CzunpaApp() {
   if (g_hUser32) FreeLibrary(g_hUser32);
   g_hUser32 = nullptr;
+  m_tagIndexChat.Free();
+  m_tagIndexGift.Free();
   if (m_gdiplusToken) Gdiplus::GdiplusShutdown(m_gdiplusToken);
   if (m_hInstanceMutex) CloseHandle(m_hInstanceMutex);
 }
@@ -94,7 +96,11 @@ BOOL CzunpaApp::InitInstance() {
   return FALSE;
 }
 
-int CzunpaApp::ExitInstance() { return CWinApp::ExitInstance(); }
+int CzunpaApp::ExitInstance() {
+  m_tagIndexChat.Free();
+  m_tagIndexGift.Free();
+  return CWinApp::ExitInstance();
+}
 
 BOOL CzunpaApp::InitConfig() {
   InitPaths();

@@ -3,6 +3,7 @@
 
 #include <windows.h>
 
+#include "taglib/tag_index.h"
 #include "win/afx.h"
 
 class CzunpaApp : public CWinApp {
@@ -16,6 +17,9 @@ class CzunpaApp : public CWinApp {
   BOOL InitConfig();
   // Loads both tag libraries; failure bits: 1 picture chat, 2 picture gift.
   int InitTagLibraries();
+
+  taglib::TagIndex m_tagIndexChat;  // picture chat library (bin\\GT)
+  taglib::TagIndex m_tagIndexGift;  // picture gift library (bin\\GP)
 
  private:
   ULONG_PTR m_gdiplusToken = 0;
