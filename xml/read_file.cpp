@@ -1,0 +1,36 @@
+// Reading a whole file named by a GBK path.
+#include "xml/read_file.h"
+
+#include <cerrno>
+#include <cstdio>
+
+#include "common/codepage.h"
+
+namespace {
+
+FILE* OpenForReading(const std::string& path) {
+#ifdef _WIN32
+  std::u16string wide;
+  if (!zunpa::GbkToUtf16(path, wide, false)) return nullptr;
+  return _wfopen(reinterpret_cast<const wchar_t*>(wide.c_str()), L"rb");
+#else
+  return std::fopen(path.c_str(), "rb");
+#endif
+}
+
+}  // namespace
+
+bool ReadWholeFile(const std::string& gbkPath, std::string& bytes, int& error) {
+  errno = 0;
+  FILE* file = OpenForReading(gbkPath);
+  if (!file) {
+    error = errno ? errno : ENOENT;
+    return false;
+  }
+  bytes.clear();
+  char buffer[65536];
+  size_t got;
+  while ((got = std::fread(buffer, 1, sizeof buffer, file)) > 0) bytes.append(buffer, got);
+  std::fclose(file);
+  return true;
+}
