@@ -29,9 +29,9 @@ constexpr int kSentences = 200;
 const std::string kBase = "http://127.0.0.1:" + std::to_string(kPort) + "/";
 const std::string kData = "/tmp/zunpa-service-bench";
 
-double NowMs() {
+double NowMs(clockid_t clock = CLOCK_MONOTONIC) {
   timespec t{};
-  clock_gettime(CLOCK_MONOTONIC, &t);
+  clock_gettime(clock, &t);
   return t.tv_sec * 1e3 + t.tv_nsec / 1e6;
 }
 
@@ -115,6 +115,7 @@ void BM_SentenceRoad(benchmark::State& state) {
   std::vector<std::string> sentences = Sentences();
   std::vector<double> road;
   int failed = 0;
+  double cpuBegin = NowMs(CLOCK_PROCESS_CPUTIME_ID);
   for (auto _ : state) {
     for (const std::string& s : sentences) {
       double begin = NowMs();
@@ -122,6 +123,7 @@ void BM_SentenceRoad(benchmark::State& state) {
       road.push_back(NowMs() - begin);
     }
   }
+  double cpuPerSentence = (NowMs(CLOCK_PROCESS_CPUTIME_ID) - cpuBegin) / sentences.size();
   std::string error;
   DownloadToFile(kBase + "stats?reset=1", kData + "/stats.txt", 5000, error);
   kill(standIn, SIGTERM);
@@ -138,6 +140,7 @@ void BM_SentenceRoad(benchmark::State& state) {
   state.counters["render_p95_ms"] = Percentile(render, 0.95);
   state.counters["client_median_ms"] = Percentile(client, 0.5);
   state.counters["client_p95_ms"] = Percentile(client, 0.95);
+  state.counters["client_cpu_ms"] = cpuPerSentence;  // the client's own processor time per sentence
 }
 BENCHMARK(BM_SentenceRoad)->Iterations(1)->Unit(benchmark::kMillisecond);
 
