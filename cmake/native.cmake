@@ -5,6 +5,9 @@ if(ZUNPA_SANITIZE OR ZUNPA_FUZZ)
   add_compile_options(-fsanitize=address,undefined -fno-omit-frame-pointer)
   add_link_options(-fsanitize=address,undefined)
 endif()
+if(ZUNPA_FUZZ)
+  add_compile_options(-fsanitize=fuzzer-no-link)  # coverage of the core for libFuzzer
+endif()
 
 function(zunpa_platform_core target)
   zunpa_collect_sources(files POSIX common service taglib xml skin)
