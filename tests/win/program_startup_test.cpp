@@ -31,6 +31,18 @@ struct FirstInstanceWindow {
   ~FirstInstanceWindow() { DestroyWindow(hwnd); }
 };
 
+// Presses OK on the first message box captioned "Zunpa" (1), or gives up after 30 s (0).
+DWORD WINAPI AnswerMessageBox(void*) {
+  for (int i = 0; i < 600; ++i) {
+    Sleep(50);
+    if (HWND box = FindWindowW(L"#32770", L"Zunpa")) {
+      PostMessageW(box, WM_COMMAND, IDOK, 0);
+      return 1;
+    }
+  }
+  return 0;
+}
+
 // A program folder of its own with a copy of zunpa.exe and a skin.
 class ProgramTest : public testing::Test {
  protected:
@@ -74,16 +86,7 @@ TEST_F(ProgramTest, FirstStartWritesProfileIdentityAndLog) {
 TEST_F(ProgramTest, MissingSkinEndsTheStartWithItsLogLine) {
   DeleteFileW(Wide(folder_.path() + "skin\\default\\config.xml").c_str());
   // The failure box would wait for the user: answer it from a helper thread.
-  HANDLE closer = CreateThread(nullptr, 0, [](void*) -> DWORD {
-    for (int i = 0; i < 600; ++i) {
-      Sleep(50);
-      if (HWND box = FindWindowW(L"#32770", L"Zunpa")) {
-        PostMessageW(box, WM_COMMAND, IDOK, 0);
-        return 1;
-      }
-    }
-    return 0;
-  }, nullptr, 0, nullptr);
+  HANDLE closer = CreateThread(nullptr, 0, AnswerMessageBox, nullptr, 0, nullptr);
   wintest::Process p = wintest::Start(exe_, "");
   EXPECT_EQ(wintest::WaitExit(p, 60000), 0);
   CloseHandle(p.process);
