@@ -14,6 +14,19 @@ std::string Text(const SkinRect& r) {
   return buffer;
 }
 
+// Skin files name sub-folders with '\\' as on Windows; elsewhere the checker
+// reads them with '/'.
+std::string HostPath(std::string path) {
+#ifndef _WIN32
+  for (size_t i = 0; i < path.size(); ++i) {
+    unsigned char c = static_cast<unsigned char>(path[i]);
+    if (c >= 0x81 && c <= 0xFE) ++i;  // GBK lead byte: keep its trail byte
+    else if (c == '\\') path[i] = '/';
+  }
+#endif
+  return path;
+}
+
 struct Picture {
   std::string name;
   PictureInfo info;
@@ -67,7 +80,7 @@ class Checker {
     Picture p;
     p.name = m_r.GetAttribute(name);
     if (p.name.empty()) Missing(std::string("attribute ") + name);
-    p.info = ReadPictureFile(SkinPicturePath(m_folder, p.name));
+    p.info = ReadPictureFile(HostPath(SkinPicturePath(m_folder, p.name)));
     Line(Name(name) + " = " + p.name + " " + FormatName(p.info.format) + " " + std::to_string(p.info.width) +
          "x" + std::to_string(p.info.height) + (p.info.alpha ? " alpha" : ""));
     if (!p.name.empty() && p.info.format == PictureFormat::Missing) Problem("picture " + p.name + " is missing");
