@@ -24,7 +24,7 @@ for dir in "$dist"/skin/* "$dist/image"; do
         -fill '#ffffff' -colorize 60 \) +swap -compose over -composite "$tmp/$n-$(echo "$f" | tr / _).png"
     set -- "$@" -label "$label" "$tmp/$n-$(echo "$f" | tr / _).png"
   done
-  "$MONTAGE" "$@" -font DejaVu-Sans -pointsize 11 -tile 4x -geometry +10+10 -background '#e8e8e8' \
+  "$MONTAGE" "$@" -font DejaVu-Sans -pointsize 11 -tile 5x -geometry +12+14 -background '#e8e8e8' \
     -title "$n" "$tmp/sheet-$n.png"
   sheets="$sheets $tmp/sheet-$n.png"
 done

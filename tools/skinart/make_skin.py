@@ -582,7 +582,7 @@ def write_skin(key, s, root):
     btn, btn_rects = ling_buttons(s)
     put("ling/bg.png", bg)
     put("ling/btn.png", btn)
-    put("ling/title.png", svg(150, 26, icon("ling", 12, 13, "#FFFFFF", 0.85) +
+    put("ling/title.png", svg(190, 26, icon("ling", 12, 13, "#FFFFFF", 0.85) +
                               text(28, 18, "铃歌 · 好听的手机铃声", 13, "#FFFFFF", "start", "bold")))
     W, H = s["ling_w"], s["ling_h"]
     dst = {"topleft": (0, 0, 40, top), "top": (40, 0, W - 40, top), "topright": (W - 40, 0, W, top),
@@ -590,7 +590,7 @@ def write_skin(key, s, root):
            "right": (W - side, top, W, H - bottom), "bottomleft": (0, H - bottom, 40, H),
            "bottom": (40, H - bottom, W - 40, H), "bottomright": (W - 40, H - bottom, W, H)}
     cfg.append(f'    <ling bg="ling\\bg.png" btn="ling\\btn.png" title="ling\\title.png" width="{W}" height="{H}">')
-    cfg.append(rect_xml("title", (M + 12, M + 6, M + 12 + 150, M + 6 + 26), x + "  "))
+    cfg.append(rect_xml("title", (M + 12, M + 6, M + 12 + 190, M + 6 + 26), x + "  "))
     for part in ["topleft", "topright", "bottomleft", "bottomright", "center", "left", "right", "top", "bottom"]:
         cfg.append(srcdst_xml(part, src[part], dst[part], x + "  "))
     bx = W - M - 8
@@ -707,8 +707,8 @@ def picture_card(w, h, s, art, title, line):
     defs = grad("card", "#FFFFFF", s["pale"]) + grad("disc", s["light"], s["main"])
     body = (rrect(1, 1, w - 2, h - 2, 12, "url(#card)", s["light"], 1.5) +
             f'<circle cx="70" cy="{h/2}" r="46" fill="url(#disc)"/>' + art +
-            text(132, h / 2 - 6, title, 20, s["dark"], "start", "bold") +
-            text(132, h / 2 + 22, line, 13, "#6B7B8B"))
+            text(130, h / 2 - 6, title, 19, s["dark"], "start", "bold") +
+            text(130, h / 2 + 20, line, 12, "#6B7B8B"))
     return svg(w, h, body, defs)
 
 
@@ -718,7 +718,7 @@ def write_images(root):
     if os.path.isdir(out):
         shutil.rmtree(out)
     os.makedirs(out)
-    w, h = 320, 160
+    w, h = 340, 160
     pics = {
         "hello-liao.png": picture_card(w, h, s, icon("yu", 70, h / 2, "#FFFFFF", 2.2), "你说一句，我配一图",
                                        "输入一句话，按回车就变成图片"),
@@ -729,11 +729,11 @@ def write_images(root):
                                 f'<circle cx="84" cy="{h/2-8}" r="4.5" fill="#FFF"/>'
                                 f'<path d="M52,{h/2+22} q18,-16 36,0" fill="none" stroke="#FFF" stroke-width="4" '
                                 f'stroke-linecap="round"/>', "哎呀，图片没出来", "网络好像不太顺畅，请稍后再试"),
-        "face.png": svg(96, 96, grad("bgf", "#DCEBFA", "#B9D4F0") +
-                        '<clipPath id="r"><rect width="96" height="96" rx="10"/></clipPath>',
-                        '<g clip-path="url(#r)"><rect width="96" height="96" fill="url(#bgf)"/>'
+        "face.png": svg(96, 96, '<g clip-path="url(#r)"><rect width="96" height="96" fill="url(#bgf)"/>'
                         f'<circle cx="48" cy="38" r="19" fill="{s["main"]}"/>'
-                        f'<ellipse cx="48" cy="98" rx="36" ry="32" fill="{s["main"]}"/></g>'),
+                        f'<ellipse cx="48" cy="98" rx="36" ry="32" fill="{s["main"]}"/></g>',
+                        grad("bgf", "#DCEBFA", "#B9D4F0") +
+                        '<clipPath id="r"><rect width="96" height="96" rx="10"/></clipPath>'),
     }
     for name, content in pics.items():
         with open(os.path.join(out, name + ".svg"), "w", encoding="utf-8") as f:
@@ -767,13 +767,14 @@ def write_art(root):
         files[f"zunpa.ico.{i}"] = app_icon(size)
     for i, size in enumerate([16, 32]):
         files[f"tray.ico.{i}"] = app_icon(size)
-    logo = svg(380, 66, grad("lg", s["light"], s["dark"], 1, 0.3) + grad("tile", s["light"], s["dark"]),
-               '<rect width="380" height="66" fill="url(#lg)"/>'
-               '<rect width="380" height="30" fill="#FFF" opacity="0.12"/>'
-               f'<g transform="translate(14,9) scale(1.5)">{app_icon(32)[app_icon(32).index("<rect"):-7]}</g>'
-               + text(74, 38, "Zunpa", 30, "#FFFFFF", "start", "bold", 'font-style="italic"')
-               + text(178, 36, "图聊 · 图礼", 18, "#FFFFFF", "start", "bold")
-               + text(178, 54, "一句话，变成一张图", 11, "#FFFFFF", "start", "normal", 'opacity="0.85"'))
+    tile = app_icon(32)
+    logo_body = ('<rect width="380" height="66" fill="url(#lg)"/>'
+                 '<rect width="380" height="30" fill="#FFF" opacity="0.12"/>'
+                 f'<g transform="translate(14,9) scale(1.5)">{tile[tile.index("<rect"):tile.rindex("</svg>")]}</g>'
+                 + text(74, 38, "Zunpa", 30, "#FFFFFF", "start", "bold", 'font-style="italic"')
+                 + text(178, 36, "图聊 · 图礼", 18, "#FFFFFF", "start", "bold")
+                 + text(178, 54, "一句话，变成一张图", 11, "#FFFFFF", "start", "normal", 'opacity="0.85"'))
+    logo = svg(380, 66, logo_body, grad("lg", s["light"], s["dark"], 1, 0.3) + grad("tile", s["light"], s["dark"]))
     files["giflogo.gif.0"] = logo
     for name, content in files.items():
         with open(os.path.join(out, name + ".svg"), "w", encoding="utf-8") as f:
