@@ -40,6 +40,11 @@ class XmlParser {
   int Run() {
     int pos = 0;
     for (;;) {
+      // Text and whitespace are skipped: step to the next '<' here.
+      if (m_s[pos] != '<' && m_s[pos] != 0) {
+        do pos = Step(m_s, pos);
+        while (m_s[pos] != '<' && m_s[pos] != 0);
+      }
       Node node = Tokenise(m_s, pos);
       switch (node.kind) {
         case NodeKind::End:
@@ -58,7 +63,7 @@ class XmlParser {
           break;
         case NodeKind::Error:
           MarkError();
-          Record(node.error);
+          Record(ErrorText(node));
           break;
         default:
           break;
@@ -197,10 +202,15 @@ void CXmlReader::Parse() {
   m_parent = m_current = m_child = 0;
   m_nodeKind = 0;
   m_nextFree = 1;
-  m_pages.clear();
-  m_pageSizes.clear();
-  m_capacity = 0;
-  Reserve(static_cast<int>(m_doc.size() / 64) + 8);
+  // Room for one record per 64 bytes of text; pages of an earlier document
+  // are used again when they are enough.
+  int wanted = static_cast<int>(m_doc.size() / 64) + 8;
+  if (m_capacity > 4 * wanted + kPageSize) {
+    m_pages.clear();
+    m_pageSizes.clear();
+    m_capacity = 0;
+  }
+  Reserve(wanted);
   Rec(0) = Record{};
 
   std::string error;

@@ -14,15 +14,29 @@ bool IsNameStart(unsigned char c) {
 
 bool EndsTagName(char c) { return IsSpace(c) || c == '/' || c == '>' || c == 0; }
 
-std::string AtOffset(const char* what, int offset, const char* tail) {
-  return std::string(what) + " at offset " + std::to_string(offset) + tail;
-}
+// Byte classes of a start tag's scan.
+enum ByteClass : unsigned char { kPlainByte, kSpaceByte, kLeadByte, kEqualsByte, kQuoteByte, kCloseByte, kZeroByte };
+struct ClassTable {
+  unsigned char of[256];
+  constexpr ClassTable() : of() {
+    for (int c = 0; c < 256; ++c) {
+      of[c] = (c >= 0x81 && c <= 0xFE) ? kLeadByte : kPlainByte;
+    }
+    of[' '] = of['\t'] = of['\n'] = of['\r'] = kSpaceByte;
+    of['='] = kEqualsByte;
+    of['"'] = of['\''] = kQuoteByte;
+    of['>'] = kCloseByte;
+    of[0] = kZeroByte;
+  }
+};
+constexpr ClassTable kClass;
 
 // End of the document inside a node: the node runs to the end.
 Node Unterminated(const char* s, Node node, const char* what) {
   node.kind = NodeKind::Error;
   node.end = node.start + static_cast<int>(std::strlen(s + node.start));
-  node.error = AtOffset(what, node.start, " unterminated");
+  node.what = what;
+  node.unterminated = true;
   return node;
 }
 
@@ -77,32 +91,44 @@ Node StartTag(const char* s, Node node) {
   node.nameEnd = p;
   bool equals = false;  // an '=' waits for its value
   for (;;) {
-    char c = s[p];
-    if (c == 0) return Unterminated(s, node, "Element tag");
-    if (c == '>') {
-      if (s[p - 1] == '/') {
-        int slash = p - 1;
-        char before = s[slash - 1];
-        node.empty = slash == node.nameEnd || IsSpace(before) || before == '"' || before == '\'';
-      }
-      node.end = p + 1;
-      return node;
+    unsigned char c = static_cast<unsigned char>(s[p]);
+    switch (kClass.of[c]) {
+      case kPlainByte:
+        equals = false;
+        ++p;
+        break;
+      case kSpaceByte:
+        ++p;
+        break;
+      case kLeadByte:
+        equals = false;
+        p = Step(s, p);
+        break;
+      case kEqualsByte:
+        equals = s[p - 1] != '=';
+        ++p;
+        break;
+      case kQuoteByte:
+        ++p;
+        if (!equals) break;
+        while (s[p] != static_cast<char>(c)) {
+          if (s[p] == 0) return Unterminated(s, node, "Element tag");
+          p = Step(s, p);
+        }
+        ++p;
+        equals = false;
+        break;
+      case kCloseByte:
+        if (s[p - 1] == '/') {
+          int slash = p - 1;
+          char before = s[slash - 1];
+          node.empty = slash == node.nameEnd || IsSpace(before) || before == '"' || before == '\'';
+        }
+        node.end = p + 1;
+        return node;
+      default:
+        return Unterminated(s, node, "Element tag");
     }
-    if ((c == '"' || c == '\'') && equals) {
-      ++p;
-      while (s[p] != 0 && s[p] != c) p = Step(s, p);
-      if (s[p] == 0) return Unterminated(s, node, "Element tag");
-      ++p;
-      equals = false;
-      continue;
-    }
-    if (c == '=') {
-      equals = s[p - 1] != '=';
-      ++p;
-      continue;
-    }
-    if (!IsSpace(c)) equals = false;
-    p = Step(s, p);
   }
 }
 
@@ -124,7 +150,7 @@ Node BadTag(const char* s, Node node, const char* what) {
   while (s[p] != 0 && s[p] != '>' && s[p] != '<') p = Step(s, p);
   if (s[p] == 0) return Unterminated(s, node, "tag");
   node.kind = NodeKind::Error;
-  node.error = AtOffset((std::string("Incorrect ") + what).c_str(), node.start, "");
+  node.what = what;
   node.end = s[p] == '>' ? p + 1 : p;
   return node;
 }
@@ -154,6 +180,11 @@ Node Markup(const char* s, Node node) {
 }
 
 }  // namespace
+
+std::string ErrorText(const Node& node) {
+  std::string at = " at offset " + std::to_string(node.start);
+  return node.unterminated ? node.what + at + " unterminated" : std::string("Incorrect ") + node.what + at;
+}
 
 bool MatchesName(std::string_view found, std::string_view wanted) {
   if (found.empty() || found.size() > wanted.size()) return false;

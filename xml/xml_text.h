@@ -33,12 +33,15 @@ struct Node {
   int end = 0;        // one past the node's last byte
   int nameStart = 0;  // element or end-tag name
   int nameEnd = 0;
-  bool empty = false;  // empty-element tag
-  std::string error;   // for NodeKind::Error
+  bool empty = false;             // empty-element tag
+  const char* what = nullptr;     // NodeKind::Error: what was wrong ...
+  bool unterminated = false;      // ... and whether the document ended inside
 };
 
 // Reads the node that begins at `pos`.
 Node Tokenise(const char* s, int pos);
+// The report text of an error node.
+std::string ErrorText(const Node& node);
 
 // Value of attribute `name` in the start tag `tag` (from its '<' to its '>'),
 // decoded; "" when missing.
