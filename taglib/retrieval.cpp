@@ -253,7 +253,7 @@ int32_t TagIndex::Score(int32_t total) {
     }
     candidate.keywords[used] = '\0';
   }
-  std::stable_sort(candidates_.begin(), candidates_.begin() + candidateCount_,
+  std::sort(candidates_.begin(), candidates_.begin() + candidateCount_,
                    [](const Candidate& a, const Candidate& b) { return a.score > b.score; });
   topCount_ = 1;
   while (topCount_ < candidateCount_ && candidates_[topCount_].score == candidates_[0].score) ++topCount_;

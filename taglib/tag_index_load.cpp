@@ -126,7 +126,7 @@ int32_t TagIndex::ReadTagFile(const char* bytes, size_t size) {
   if (static_cast<size_t>(count) > in.Left() / kMinTagRecord) return kErrorTagTable;
   try {
     tags_.resize(count);
-    if (!tagTable_.Reserve(count)) return kErrorTagTable;
+    if (!tagTable_.Reserve(count, in.Left())) return kErrorTagTable;
     tagTemplateIndices_.reserve(in.Left() / 4);
   } catch (const std::bad_alloc&) {
     return kErrorTagTable;

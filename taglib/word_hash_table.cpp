@@ -1,5 +1,6 @@
 #include "taglib/word_hash_table.h"
 
+#include <climits>
 #include <cstring>
 #include <new>
 
@@ -14,10 +15,11 @@ int32_t WordHashTable::Hash(std::string_view text) {
   return static_cast<int32_t>(h);
 }
 
-bool WordHashTable::Reserve(size_t count) {
+bool WordHashTable::Reserve(size_t count, size_t bytes) {
   Clear();
   try {
     offsets_.reserve(count + 1);
+    arena_.reserve(bytes + count);
     offsets_.push_back(0);
   } catch (const std::bad_alloc&) {
     Clear();
@@ -34,48 +36,75 @@ void WordHashTable::Add(std::string_view text) {
 }
 
 uint32_t WordHashTable::Probe(int32_t h, uint32_t step) const {
+  const uint32_t size = static_cast<uint32_t>(buckets_.size());
+  // Usual case: h is a bucket already and the sum stays positive; one
+  // subtraction instead of a division.
+  if (h >= 0 && static_cast<uint64_t>(h) + step <= INT32_MAX) {
+    uint32_t sum = static_cast<uint32_t>(h) + step;
+    if (sum >= size) sum -= size;
+    return sum < size ? sum : sum % size;
+  }
   int32_t sum = static_cast<int32_t>(static_cast<uint32_t>(h) + step);
   uint32_t magnitude = sum < 0 ? 0u - static_cast<uint32_t>(sum) : static_cast<uint32_t>(sum);
   return magnitude % static_cast<uint32_t>(buckets_.size());
 }
 
+template <typename Stop>
+bool WordHashTable::WalkProbes(int32_t hash, Stop&& stop) const {
+  constexpr int kBatch = 8;
+  uint32_t positions[kBatch];
+  const uint64_t limit = ProbeLimit();
+  int32_t h = hash;
+  for (uint64_t step = 1; step <= limit;) {
+    int count = 0;
+    for (; count < kBatch && step + count <= limit; ++count) {
+      h = static_cast<int32_t>(Probe(h, static_cast<uint32_t>(step + count)));
+      positions[count] = static_cast<uint32_t>(h);
+      __builtin_prefetch(&buckets_[positions[count]]);
+    }
+    for (int k = 0; k < count; ++k)
+      if (stop(positions[k])) return true;
+    step += count;
+  }
+  return false;
+}
+
 bool WordHashTable::Build() {
   int count = Count();
-  buckets_.assign(4 * static_cast<size_t>(count), -1);
-  if (count == 0) return true;
-  uint64_t limit = ProbeLimit();
+  buckets_.assign(4 * static_cast<size_t>(count), Bucket{-1, 0});
   for (int i = 0; i < count; ++i) {
-    int32_t h = Hash(Entry(i));
-    uint64_t step = 1;
-    for (;; ++step) {
-      if (step > limit) return false;
-      h = static_cast<int32_t>(Probe(h, static_cast<uint32_t>(step)));
-      if (buckets_[h] == -1) break;
-    }
-    buckets_[h] = i;
+    const int32_t hash = Hash(Entry(i));
+    bool placed = WalkProbes(hash, [&](uint32_t bucket) {
+      if (buckets_[bucket].entry != -1) return false;
+      buckets_[bucket] = Bucket{i, hash};
+      return true;
+    });
+    if (!placed) return false;
   }
   return true;
 }
 
 int WordHashTable::Find(std::string_view text) const {
   if (buckets_.empty()) return -1;
-  int32_t h = Hash(text);
-  uint64_t limit = ProbeLimit();
-  for (uint64_t step = 1; step <= limit; ++step) {
-    h = static_cast<int32_t>(Probe(h, static_cast<uint32_t>(step)));
-    int32_t entry = buckets_[h];
-    if (entry == -1) return -1;
-    uint32_t begin = offsets_[entry];
-    uint32_t size = offsets_[entry + 1] - begin - 1;
-    if (size == text.size() && std::memcmp(arena_.data() + begin, text.data(), size) == 0) return entry;
-  }
-  return -1;
+  const int32_t hash = Hash(text);
+  int result = -1;
+  WalkProbes(hash, [&](uint32_t position) {
+    const Bucket& bucket = buckets_[position];
+    if (bucket.entry == -1) return true;
+    if (bucket.hash != hash) return false;
+    uint32_t begin = offsets_[bucket.entry];
+    uint32_t size = offsets_[bucket.entry + 1] - begin - 1;
+    if (size != text.size() || std::memcmp(arena_.data() + begin, text.data(), size) != 0) return false;
+    result = bucket.entry;
+    return true;
+  });
+  return result;
 }
 
 void WordHashTable::Clear() {
   std::string().swap(arena_);
   std::vector<uint32_t>().swap(offsets_);
-  std::vector<int32_t>().swap(buckets_);
+  std::vector<Bucket>().swap(buckets_);
 }
 
 }  // namespace taglib

@@ -14,9 +14,9 @@ class WordHashTable {
   // last byte to the first, h = s[k] + 8 * h, 32-bit wrap-around.
   static int32_t Hash(std::string_view text);
 
-  // Empties the table and makes room for `count` entries; false when that
-  // much memory cannot be had.
-  bool Reserve(size_t count);
+  // Empties the table and makes room for `count` entries of `bytes` in all;
+  // false when that much memory cannot be had.
+  bool Reserve(size_t count, size_t bytes = 0);
   // Appends a copy of `text` as the next entry.
   void Add(std::string_view text);
   // Places every entry in the buckets, in entry order. False when an entry
@@ -32,16 +32,29 @@ class WordHashTable {
     return {arena_.data() + offsets_[i], offsets_[i + 1] - offsets_[i] - 1};
   }
   void Clear();
+  // Entry index held by a bucket (-1 empty); there are 4 * Count() buckets.
+  int32_t BucketEntry(size_t bucket) const { return buckets_[bucket].entry; }
 
  private:
   // Next bucket of the probe sequence: |h + step| mod bucket count.
   uint32_t Probe(int32_t h, uint32_t step) const;
+  // Calls stop(bucket) along the probe sequence of `hash` until it returns
+  // true (then true) or the sequence is given up (false). The sequence does not
+  // depend on the buckets' contents, so a batch of buckets is fetched ahead.
+  template <typename Stop>
+  bool WalkProbes(int32_t hash, Stop&& stop) const;
   // How many steps a probe sequence may take before it is given up.
   uint64_t ProbeLimit() const { return 2 * static_cast<uint64_t>(buckets_.size()) + 8; }
 
   std::string arena_;              // every entry followed by a zero byte
   std::vector<uint32_t> offsets_;  // entry i spans offsets_[i] .. offsets_[i+1]-1
-  std::vector<int32_t> buckets_;   // entry index or -1
+  // Each bucket holds an entry index (or -1 for empty) and that entry's hash,
+  // so that a probe touches the strings only when the hashes agree.
+  struct Bucket {
+    int32_t entry;
+    int32_t hash;
+  };
+  std::vector<Bucket> buckets_;
 };
 
 }  // namespace taglib

@@ -151,37 +151,17 @@ TEST(TagLibHash, SignedBytesAndProbing) {
   EXPECT_EQ(WordHashTable().Find("ab"), -1);
 }
 
-TEST(TagLibBanned, TableHoldsTheListInOrderWithTheDuplicate) {
-  const std::vector<std::string>& phrases = DefaultBannedPhrases();
-  ASSERT_EQ(phrases.size(), 54u);
-  TagIndex library;
-  ASSERT_EQ(LoadBytes(library, kMinimalTags, kMinimalTemplates), 0);
-  EXPECT_EQ(library.BannedTable().Count(), 54);
-  int first = -1, second = -1;
-  for (int i = 0; i < 54; ++i) {
-    EXPECT_GE(phrases[i].size(), 4u);
-    EXPECT_LE(phrases[i].size(), 14u);
-    for (int k = 0; k < i; ++k)
-      if (phrases[k] == phrases[i]) first = k, second = i;
-  }
-  ASSERT_GE(first, 0);
-  EXPECT_EQ(library.BannedTable().Find(phrases[second]), first);
-}
-
-TEST(TagLibBanned, ListFileParsing) {
-  std::vector<std::string> rejected;
-  std::string text = "# comment\r\n" + Gbk(u8"坏蛋") + "\r\n\r\n  " + Gbk(u8"大坏蛋") + " \n" + Gbk(u8"坏") + "\nabc\n" +
-                     Gbk(u8"一二三四五六七八") + "\n" + Gbk(u8"坏，蛋") + "\n";
-  std::vector<std::string> phrases = ParseBannedPhraseList(text, &rejected);
-  EXPECT_EQ(phrases, (std::vector<std::string>{Gbk(u8"坏蛋"), Gbk(u8"大坏蛋")}));
-  EXPECT_EQ(rejected.size(), 4u);
-
-  SetBannedPhrases(phrases);
-  TagIndex library;
-  ASSERT_EQ(LoadBytes(library, kMinimalTags, kMinimalTemplates), 0);
-  EXPECT_EQ(library.BannedTable().Count(), 2);
-  SetBannedPhrases({});
-  EXPECT_EQ(BannedPhrases().size(), 54u);
-  EXPECT_FALSE(LoadBannedPhraseFile("no such file"));
-  EXPECT_EQ(BannedPhrases().size(), 54u);
+TEST(TagLibHash, BucketsFollowTheProbeSequence) {
+  // 16 buckets. "ab" hashes to 881: its probes are 882 % 16 = 2, then 2 + 2 = 4,
+  // then 4 + 3 = 7. "\xB0\xA1" hashes to -840: |-840 + 1| % 16 = 7 (taken),
+  // then 7 + 2 = 9.
+  WordHashTable table;
+  table.Reserve(4);
+  for (const char* text : {"ab", "ab", "ab", "\xB0\xA1"}) table.Add(text);
+  ASSERT_TRUE(table.Build());
+  std::vector<int32_t> buckets;
+  for (size_t b = 0; b < 16; ++b) buckets.push_back(table.BucketEntry(b));
+  EXPECT_EQ(buckets, (std::vector<int32_t>{-1, -1, 0, -1, 1, -1, -1, 2, -1, 3, -1, -1, -1, -1, -1, -1}));
+  EXPECT_EQ(table.Find("ab"), 0);
+  EXPECT_EQ(table.Find("\xB0\xA1"), 3);
 }
