@@ -41,10 +41,8 @@ class XmlParser {
     int pos = 0;
     for (;;) {
       // Text and whitespace are skipped: step to the next '<' here.
-      if (m_s[pos] != '<' && m_s[pos] != 0) {
-        do pos = Step(m_s, pos);
-        while (m_s[pos] != '<' && m_s[pos] != 0);
-      }
+      while (IsSpace(m_s[pos])) ++pos;
+      while (m_s[pos] != '<' && m_s[pos] != 0) pos = Step(m_s, pos);
       Node node = Tokenise(m_s, pos);
       switch (node.kind) {
         case NodeKind::End:

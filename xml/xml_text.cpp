@@ -92,42 +92,43 @@ Node StartTag(const char* s, Node node) {
   bool equals = false;  // an '=' waits for its value
   for (;;) {
     unsigned char c = static_cast<unsigned char>(s[p]);
-    switch (kClass.of[c]) {
-      case kPlainByte:
-        equals = false;
-        ++p;
-        break;
-      case kSpaceByte:
-        ++p;
-        break;
-      case kLeadByte:
-        equals = false;
+    unsigned char kind = kClass.of[c];
+    if (kind == kPlainByte) {  // runs of plain bytes and of whitespace in tight loops
+      do ++p;
+      while (kClass.of[static_cast<unsigned char>(s[p])] == kPlainByte);
+      equals = false;
+    } else if (kind == kSpaceByte) {
+      do ++p;
+      while (IsSpace(s[p]));
+    } else if (kind == kEqualsByte) {
+      equals = s[p - 1] != '=';
+      ++p;
+    } else if (kind == kQuoteByte) {
+      ++p;
+      if (!equals) continue;
+      for (;;) {  // plain bytes (class plain, space, equals or close) in a tight loop
+        unsigned char k;
+        while ((k = kClass.of[static_cast<unsigned char>(s[p])]) != kQuoteByte && k != kLeadByte && k != kZeroByte)
+          ++p;
+        if (s[p] == static_cast<char>(c)) break;
+        if (k == kZeroByte) return Unterminated(s, node, "Element tag");
         p = Step(s, p);
-        break;
-      case kEqualsByte:
-        equals = s[p - 1] != '=';
-        ++p;
-        break;
-      case kQuoteByte:
-        ++p;
-        if (!equals) break;
-        while (s[p] != static_cast<char>(c)) {
-          if (s[p] == 0) return Unterminated(s, node, "Element tag");
-          p = Step(s, p);
-        }
-        ++p;
-        equals = false;
-        break;
-      case kCloseByte:
-        if (s[p - 1] == '/') {
-          int slash = p - 1;
-          char before = s[slash - 1];
-          node.empty = slash == node.nameEnd || IsSpace(before) || before == '"' || before == '\'';
-        }
-        node.end = p + 1;
-        return node;
-      default:
-        return Unterminated(s, node, "Element tag");
+      }
+      ++p;
+      equals = false;
+    } else if (kind == kCloseByte) {
+      if (s[p - 1] == '/') {
+        int slash = p - 1;
+        char before = s[slash - 1];
+        node.empty = slash == node.nameEnd || IsSpace(before) || before == '"' || before == '\'';
+      }
+      node.end = p + 1;
+      return node;
+    } else if (kind == kLeadByte) {
+      equals = false;
+      p = Step(s, p);
+    } else {
+      return Unterminated(s, node, "Element tag");
     }
   }
 }
