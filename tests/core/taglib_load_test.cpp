@@ -165,3 +165,4 @@ TEST(TagLibHash, BucketsFollowTheProbeSequence) {
   EXPECT_EQ(table.Find("ab"), 0);
   EXPECT_EQ(table.Find("\xB0\xA1"), 3);
 }
+
