@@ -166,3 +166,38 @@ TEST(TagLibHash, BucketsFollowTheProbeSequence) {
   EXPECT_EQ(table.Find("\xB0\xA1"), 3);
 }
 
+
+TEST(TagLibBanned, TableHoldsTheListInOrderWithTheDuplicate) {
+  const std::vector<std::string>& phrases = DefaultBannedPhrases();
+  ASSERT_EQ(phrases.size(), 54u);
+  TagIndex library;
+  ASSERT_EQ(LoadBytes(library, kMinimalTags, kMinimalTemplates), 0);
+  EXPECT_EQ(library.BannedTable().Count(), 54);
+  int first = -1, second = -1;
+  for (int i = 0; i < 54; ++i) {
+    EXPECT_GE(phrases[i].size(), 4u);
+    EXPECT_LE(phrases[i].size(), 14u);
+    for (int k = 0; k < i; ++k)
+      if (phrases[k] == phrases[i]) first = k, second = i;
+  }
+  ASSERT_GE(first, 0);
+  EXPECT_EQ(library.BannedTable().Find(phrases[second]), first);
+}
+
+TEST(TagLibBanned, ListFileParsing) {
+  std::vector<std::string> rejected;
+  std::string text = "# comment\r\n" + Gbk(u8"坏蛋") + "\r\n\r\n  " + Gbk(u8"大坏蛋") + " \n" + Gbk(u8"坏") + "\nabc\n" +
+                     Gbk(u8"一二三四五六七八") + "\n" + Gbk(u8"坏，蛋") + "\n";
+  std::vector<std::string> phrases = ParseBannedPhraseList(text, &rejected);
+  EXPECT_EQ(phrases, (std::vector<std::string>{Gbk(u8"坏蛋"), Gbk(u8"大坏蛋")}));
+  EXPECT_EQ(rejected.size(), 4u);
+
+  SetBannedPhrases(phrases);
+  TagIndex library;
+  ASSERT_EQ(LoadBytes(library, kMinimalTags, kMinimalTemplates), 0);
+  EXPECT_EQ(library.BannedTable().Count(), 2);
+  SetBannedPhrases({});
+  EXPECT_EQ(BannedPhrases().size(), 54u);
+  EXPECT_FALSE(LoadBannedPhraseFile("no such file"));
+  EXPECT_EQ(BannedPhrases().size(), 54u);
+}
