@@ -762,11 +762,13 @@ def write_art(root):
         shutil.rmtree(out)
     os.makedirs(out)
     s = SKINS["default"]
+    # The icons (resources 128 and 163): one scalable drawing each, rendered by
+    # res/CMakeLists.txt at every icon size.
+    with open(os.path.join(root, "res", "art", "zunpa.svg"), "w", encoding="utf-8") as f:
+        f.write(app_icon(256))
+    with open(os.path.join(root, "res", "art", "tray.svg"), "w", encoding="utf-8") as f:
+        f.write(app_icon(256, dict(s, light="#4C9BEA", dark="#1558A8")))
     files = {}
-    for i, size in enumerate([16, 24, 32, 48, 256]):
-        files[f"zunpa.ico.{i}"] = app_icon(size)
-    for i, size in enumerate([16, 32]):
-        files[f"tray.ico.{i}"] = app_icon(size)
     tile = app_icon(32)
     logo_body = ('<rect width="380" height="66" fill="url(#lg)"/>'
                  '<rect width="380" height="30" fill="#FFF" opacity="0.12"/>'
