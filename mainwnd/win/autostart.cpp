@@ -7,15 +7,24 @@
 #include "common/syserror.h"
 #include "win/afx.h"
 
+namespace {
+
+// Opens the Run key (the check names it with a trailing backslash, the writer
+// without); a failure is logged with the system's text and gives null.
+HKEY OpenRunKey(const wchar_t* path, REGSAM access) {
+  HKEY key;
+  LONG result = RegOpenKeyExW(HKEY_LOCAL_MACHINE, path, 0, access, &key);
+  if (result == ERROR_SUCCESS) return key;
+  WriteLog(ErrorText(result));
+  return nullptr;
+}
+
+}  // namespace
+
 void CheckAutoStart() {
   try {
-    HKEY key;
-    LONG result = RegOpenKeyExW(HKEY_LOCAL_MACHINE, L"Software\\Microsoft\\Windows\\CurrentVersion\\Run\\", 0,
-                                KEY_READ, &key);
-    if (result != ERROR_SUCCESS) {
-      WriteLog(ErrorText(result));
-      return;
-    }
+    HKEY key = OpenRunKey(L"Software\\Microsoft\\Windows\\CurrentVersion\\Run\\", KEY_READ);
+    if (!key) return;
     BYTE data[1024];
     DWORD size = sizeof data;
     if (RegQueryValueExW(key, L"zunpa", nullptr, nullptr, data, &size) == ERROR_SUCCESS) g_bAutoStart = true;
@@ -27,13 +36,9 @@ void CheckAutoStart() {
 
 bool WriteAutoStart(bool enable) {
   try {
-    HKEY key;
-    LONG result = RegOpenKeyExW(HKEY_LOCAL_MACHINE, L"Software\\Microsoft\\Windows\\CurrentVersion\\Run", 0,
-                                KEY_WRITE, &key);
-    if (result != ERROR_SUCCESS) {
-      WriteLog(ErrorText(result));
-      return false;
-    }
+    HKEY key = OpenRunKey(L"Software\\Microsoft\\Windows\\CurrentVersion\\Run", KEY_WRITE);
+    if (!key) return false;
+    LONG result;
     if (enable) {
       wchar_t path[MAX_PATH] = {};
       GetModuleFileNameW(nullptr, path, MAX_PATH);

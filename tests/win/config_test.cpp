@@ -8,6 +8,7 @@
 #include "app/globals.h"
 #include "app/identity.h"
 #include "app/win/config.h"
+#include "mainwnd/win/autostart.h"
 #include "support/win_test_support.h"
 #include "win/afx.h"
 
@@ -198,6 +199,30 @@ TEST_F(IdentityTest, PartnerWithBackslashAndTuidNull) {
   InitIdentity();
   EXPECT_EQ(g_strTUID, "42");
   EXPECT_EQ(g_strPartner, "ruvo");
+}
+
+}  // namespace
+
+namespace {
+
+TEST(AutoStart, TheRunValueSetsTheFlagAndTheWriterQuotesThePath) {
+  ASSERT_TRUE(WriteAutoStart(true));
+  wchar_t value[MAX_PATH + 4] = {};
+  DWORD size = sizeof value;
+  ASSERT_EQ(RegGetValueW(HKEY_LOCAL_MACHINE, L"Software\\Microsoft\\Windows\\CurrentVersion\\Run", L"zunpa",
+                         RRF_RT_REG_SZ, nullptr, value, &size),
+            ERROR_SUCCESS);
+  wchar_t self[MAX_PATH] = {};
+  GetModuleFileNameW(nullptr, self, MAX_PATH);
+  EXPECT_EQ(std::wstring(value), L"\"" + std::wstring(self) + L"\"");
+  g_bAutoStart = false;
+  CheckAutoStart();
+  EXPECT_TRUE(g_bAutoStart);
+
+  ASSERT_TRUE(WriteAutoStart(false));
+  g_bAutoStart = false;
+  CheckAutoStart();
+  EXPECT_FALSE(g_bAutoStart);
 }
 
 }  // namespace
