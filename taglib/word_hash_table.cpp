@@ -72,8 +72,15 @@ bool WordHashTable::WalkProbes(int32_t hash, Stop&& stop) const {
 bool WordHashTable::Build() {
   int count = Count();
   buckets_.assign(4 * static_cast<size_t>(count), Bucket{-1, 0});
+  // About 8 filter bits per entry, a power of two from 64 to 2^30.
+  uint32_t bits = 6;
+  while (bits < 30 && (uint64_t{1} << bits) < 8 * static_cast<uint64_t>(count)) ++bits;
+  filterShift_ = 32 - bits;
+  filter_.assign((size_t{1} << bits) / 64, 0);
   for (int i = 0; i < count; ++i) {
     const int32_t hash = Hash(Entry(i));
+    const uint32_t bit = FilterBit(hash);
+    filter_[bit / 64] |= uint64_t{1} << (bit % 64);
     bool placed = WalkProbes(hash, [&](uint32_t bucket) {
       if (buckets_[bucket].entry != -1) return false;
       buckets_[bucket] = Bucket{i, hash};
@@ -87,6 +94,8 @@ bool WordHashTable::Build() {
 int WordHashTable::Find(std::string_view text) const {
   if (buckets_.empty()) return -1;
   const int32_t hash = Hash(text);
+  const uint32_t bit = FilterBit(hash);
+  if (!(filter_[bit / 64] >> (bit % 64) & 1)) return -1;
   int result = -1;
   WalkProbes(hash, [&](uint32_t position) {
     const Bucket& bucket = buckets_[position];
@@ -105,6 +114,7 @@ void WordHashTable::Clear() {
   std::string().swap(arena_);
   std::vector<uint32_t>().swap(offsets_);
   std::vector<Bucket>().swap(buckets_);
+  std::vector<uint64_t>().swap(filter_);
 }
 
 }  // namespace taglib

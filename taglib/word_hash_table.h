@@ -55,6 +55,13 @@ class WordHashTable {
     int32_t hash;
   };
   std::vector<Bucket> buckets_;
+  // One bit per mixed hash value of the entries: a text whose bit is clear is
+  // not in the table, and its probe sequence need not be walked.
+  std::vector<uint64_t> filter_;
+  uint32_t filterShift_ = 0;
+  uint32_t FilterBit(int32_t hash) const {
+    return static_cast<uint32_t>((static_cast<uint32_t>(hash) * 0x9E3779B1u) >> filterShift_);
+  }
 };
 
 }  // namespace taglib
