@@ -117,7 +117,7 @@ class XmlParser {
   void EndTag(const Node& node) {
     std::string_view name(m_s + node.nameStart, node.nameEnd - node.nameStart);
     size_t depth = m_open.size();
-    while (depth > 0 && !m_reader.Matches(m_open[depth - 1], name)) --depth;
+    while (depth > 0 && !MatchesName(m_reader.ElementName(m_open[depth - 1]), name)) --depth;
     if (depth == 0) {
       MarkError();
       Record(NameAtOffset("No start tag for end tag ", name, node.start));
