@@ -9,6 +9,8 @@ cd "$(dirname "$0")/.."
 [ -n "$DISPLAY" ] && ZUNPA_KEEP_DISPLAY=1
 trap zunpa_wine_down EXIT INT TERM
 zunpa_wine_up
-[ -x scripts/run-services.sh ] && . ./scripts/run-services.sh
+# The installed program's library paths, as the updater writes them.
+sh libraries/register-profile.sh "Z:$(pwd | tr / '\\')\\build\\win64\\dist\\"
+[ -f scripts/run-services.sh ] && . ./scripts/run-services.sh
 echo "== starting zunpa.exe (display $DISPLAY); its log: build/win64/dist/log.txt"
 LANG=zh_CN.UTF-8 $WINE build/win64/dist/zunpa.exe "$@"
