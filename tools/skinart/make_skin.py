@@ -197,8 +197,8 @@ def bar_layout(s, own):
     front, so that the docked windows line up with its button part."""
     w, h = s["bar_w"], s["bar_h"]
     inner = h - 2 * M
-    head = (M + 8, M, M + 72, h - M)
-    bw, bh = (60 if s["bar_w"] >= 400 else 54), inner - 12
+    head = (M + 8, M, M + 64, h - M)
+    bw, bh = (60 if s["bar_w"] >= 400 else 50), inner - 12
     chans, cx = {}, head[2] + 4
     for name, _ in CHANNELS:
         chans[name] = (cx, M + 6, cx + bw, M + 6 + bh)
@@ -232,7 +232,7 @@ def bar_bg(s, own):
         l, t, r, b = L["face"]
         parts.append(rrect(l - 3, t - 3, r - l + 6, b - t + 6, 4, "#FFFFFF", s["dark"], 1, 'opacity="0.95"'))
     hl, ht, hr, hb = L["head"]
-    parts.append(text((hl + hr) / 2, (ht + hb) / 2 + 2, "Zunpa", 17, "#FFFFFF", "middle", "bold",
+    parts.append(text((hl + hr) / 2, (ht + hb) / 2 + 2, "Zunpa", 16, "#FFFFFF", "middle", "bold",
                       'font-style="italic" letter-spacing="0.5"'))
     parts.append(text((hl + hr) / 2, (ht + hb) / 2 + 15, "图聊·图礼", 9, "#FFFFFF", "middle", "normal",
                       'opacity="0.85"'))
@@ -309,8 +309,6 @@ def channel_bg(s, kind):
     parts = [body,
              rrect(l - 1.5, t - 1.5, r - l + 3, b - t + 3, 3, "#FFFFFF", "#C9D3DD", 1),
              field(C["txtbox"], s)]
-    tip = "回车即可发送" if kind == "yu" else "输入礼物名称"
-    parts.append(text(C["txtbox"][0], C["txtbox"][3] + 14, tip, 10, "#9AA6B2"))
     return svg(C["w"], C["h"], "\n".join(parts), defs)
 
 
