@@ -47,7 +47,7 @@ class XmlParser {
       switch (node.kind) {
         case NodeKind::End:
           while (!m_open.empty()) {
-            int e = m_open.back();
+            int e = m_open.back().index;
             m_open.pop_back();
             std::string_view name = m_reader.ElementName(e);
             CloseNotEnded(e, NameAtOffset("Element ", name, m_reader.Rec(e).start, " not ended"));
@@ -73,7 +73,7 @@ class XmlParser {
   std::string& Error() { return m_error; }
 
  private:
-  int OpenElement() const { return m_open.empty() ? 0 : m_open.back(); }
+  int OpenElement() const { return m_open.empty() ? 0 : m_open.back().index; }
 
   void Record(const std::string& text) {
     if (m_error.empty()) m_error = text;
@@ -111,25 +111,25 @@ class XmlParser {
     if (m_root == 0) m_root = index;
     if (node.empty) return;
     if (m_open.size() == m_open.capacity()) m_open.reserve(m_open.capacity() * 2 + 6);
-    m_open.push_back(index);
+    m_open.push_back({index, m_reader.ElementName(index)});
   }
 
   void EndTag(const Node& node) {
     std::string_view name(m_s + node.nameStart, node.nameEnd - node.nameStart);
     size_t depth = m_open.size();
-    while (depth > 0 && !MatchesName(m_reader.ElementName(m_open[depth - 1]), name)) --depth;
+    while (depth > 0 && !MatchesName(m_open[depth - 1].name, name)) --depth;
     if (depth == 0) {
       MarkError();
       Record(NameAtOffset("No start tag for end tag ", name, node.start));
       return;
     }
-    int matched = m_open[depth - 1];
+    int matched = m_open[depth - 1].index;
     CXmlReader::Record& m = m_reader.Rec(matched);
     uint32_t endLength = static_cast<uint32_t>(node.end - node.start);
     m.length = node.end - m.start;
     m.tagLengths = (m.tagLengths & kStartTagMask) | ((endLength & 0x3FF) << 22);
     while (m_open.size() > depth) {
-      int inner = m_open.back();
+      int inner = m_open.back().index;
       m_open.pop_back();
       std::string text = NameAtOffset("End tag ", name, node.nameStart - 1, " does not match start tag ") +
                          NameAtOffset("", m_reader.ElementName(inner), m_reader.Rec(inner).start);
@@ -169,7 +169,11 @@ class XmlParser {
 
   CXmlReader& m_reader;
   const char* m_s;
-  std::vector<int> m_open;
+  struct OpenTag {
+    int index;
+    std::string_view name;  // as the searches read it, for matching end tags
+  };
+  std::vector<OpenTag> m_open;  // open start tags, innermost last
   int m_root = 0;
   std::string m_error;
 };

@@ -87,6 +87,7 @@ Node StartTag(const char* s, Node node) {
   node.kind = NodeKind::Element;
   int p = node.start + 1;
   node.nameStart = p;
+  while (kClass.of[static_cast<unsigned char>(s[p])] == kPlainByte && s[p] != '/') ++p;
   while (!EndsTagName(s[p])) p = Step(s, p);
   node.nameEnd = p;
   bool equals = false;  // an '=' waits for its value

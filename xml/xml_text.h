@@ -7,7 +7,11 @@
 
 namespace zunpa::xml {
 
-inline bool IsSpace(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; }
+// Space, tab, LF or CR.
+inline bool IsSpace(char c) {
+  unsigned char u = static_cast<unsigned char>(c);
+  return u <= ' ' && ((1ull << u) & ((1ull << ' ') | (1ull << '\t') | (1ull << '\n') | (1ull << '\r')));
+}
 
 // Steps over one character: a GBK lead byte and its trail byte are one
 // character, so a trail byte never counts as markup. Never passes a byte 0.
