@@ -37,6 +37,9 @@ std::string FromGbk(const std::string& gbk);
 bool ParseHex(const std::string& hex, std::string& bytes);
 std::string Hex(const std::string& bytes);
 
+// Folder of the zunpa-cli program file, with a trailing separator (UTF-8).
+std::string ProgramFolder();
+
 // Writes UTF-8 text and a line break to stdout.
 void PrintLine(const std::string& utf8);
 

@@ -12,6 +12,13 @@
 namespace cli {
 namespace {
 
+std::string g_programFolder;
+
+void SetProgramFolder(const std::string& programPath) {
+  size_t slash = programPath.find_last_of("/\\");
+  g_programFolder = slash == std::string::npos ? "" : programPath.substr(0, slash + 1);
+}
+
 std::map<std::string, Command>& Commands() {
   static std::map<std::string, Command> commands;
   return commands;
@@ -33,6 +40,8 @@ int Dispatch(Args args) {
 }
 
 }  // namespace
+
+std::string ProgramFolder() { return g_programFolder; }
 
 void Register(const Command& command) { Commands()[command.name] = command; }
 
@@ -103,12 +112,14 @@ void PrintLine(const std::string& utf8) {
 int wmain(int argc, wchar_t** argv) {
   _setmode(_fileno(stdout), _O_BINARY);
   cli::Args args;
+  cli::SetProgramFolder(zunpa::Utf16ToUtf8(std::u16string(reinterpret_cast<const char16_t*>(argv[0]))));
   for (int i = 1; i < argc; ++i)
     args.push_back(zunpa::Utf16ToUtf8(std::u16string(reinterpret_cast<const char16_t*>(argv[i]))));
   return cli::Dispatch(args);
 }
 #else
 int main(int argc, char** argv) {
+  cli::SetProgramFolder(argv[0]);
   return cli::Dispatch(cli::Args(argv + 1, argv + argc));
 }
 #endif

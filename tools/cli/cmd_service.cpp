@@ -53,12 +53,19 @@ void TakeCommon(Args& args, Common& c) {
 
 void PrintBox(const std::string& gbk) { std::fprintf(stderr, "box: %s\n", FromGbk(gbk).c_str()); }
 
+// The libraries installed beside the tool (<program folder>/bin, as the build
+// lays them out), else the sources' catalogue in the current folder.
+std::string DefaultLibraryFolder() {
+  std::string installed = ProgramFolder() + "bin";
+  return std::ifstream(installed + "/GT/tag.bin").good() ? installed : "libraries";
+}
+
 int BlendCommand(const Args& arguments) {
   Args args = arguments;
   Common c;
   TakeCommon(args, c);
   std::string channelName = TakeOption(args, "--channel").value_or("chat");
-  std::string lib = TakeOption(args, "--lib").value_or("libraries");
+  std::string lib = TakeOption(args, "--lib").value_or(DefaultLibraryFolder());
   int repeat = std::atoi(TakeOption(args, "--repeat").value_or("1").c_str());
   bool reuse = TakeFlag(args, "--reuse");
   if (args.size() != 1 || (channelName != "chat" && channelName != "gift") || repeat < 1) return Usage("blend");
