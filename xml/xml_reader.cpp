@@ -40,10 +40,11 @@ class XmlParser {
   int Run() {
     int pos = 0;
     for (;;) {
-      // Text and whitespace are skipped: step to the next '<' here.
-      while (IsSpace(m_s[pos])) ++pos;
-      while (m_s[pos] != '<' && m_s[pos] != 0) pos = Step(m_s, pos);
-      Node node = Tokenise(m_s, pos);
+      // Text and whitespace are skipped: step to the next '<' here; tags,
+      // the common nodes, are read in line.
+      pos = SkipTo(m_s, pos, kEndsText);
+      char next = m_s[pos] == 0 ? 0 : m_s[pos + 1];
+      Node node = IsNameStart(next) ? ReadStartTag(m_s, pos) : next == '/' ? ReadEndTag(m_s, pos) : Tokenise(m_s, pos);
       switch (node.kind) {
         case NodeKind::End:
           while (!m_open.empty()) {
@@ -111,7 +112,7 @@ class XmlParser {
     if (m_root == 0) m_root = index;
     if (node.empty) return;
     if (m_open.size() == m_open.capacity()) m_open.reserve(m_open.capacity() * 2 + 6);
-    m_open.push_back({index, m_reader.ElementName(index)});
+    m_open.push_back({index, std::string_view(m_s + node.nameStart, node.searchNameEnd - node.nameStart)});
   }
 
   void EndTag(const Node& node) {

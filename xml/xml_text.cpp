@@ -6,32 +6,7 @@
 #include "common/codepage.h"
 
 namespace zunpa::xml {
-namespace {
 
-bool IsNameStart(unsigned char c) {
-  return (c >= 0x41 && c <= 0x5A) || (c >= 0x61 && c <= 0x7F) || c == '_' || c == ':';
-}
-
-bool EndsTagName(char c) { return IsSpace(c) || c == '/' || c == '>' || c == 0; }
-
-// Byte classes of a start tag's scan.
-enum ByteClass : unsigned char { kPlainByte, kSpaceByte, kLeadByte, kEqualsByte, kQuoteByte, kCloseByte, kZeroByte };
-struct ClassTable {
-  unsigned char of[256];
-  constexpr ClassTable() : of() {
-    for (int c = 0; c < 256; ++c) {
-      of[c] = (c >= 0x81 && c <= 0xFE) ? kLeadByte : kPlainByte;
-    }
-    of[' '] = of['\t'] = of['\n'] = of['\r'] = kSpaceByte;
-    of['='] = kEqualsByte;
-    of['"'] = of['\''] = kQuoteByte;
-    of['>'] = kCloseByte;
-    of[0] = kZeroByte;
-  }
-};
-constexpr ClassTable kClass;
-
-// End of the document inside a node: the node runs to the end.
 Node Unterminated(const char* s, Node node, const char* what) {
   node.kind = NodeKind::Error;
   node.end = node.start + static_cast<int>(std::strlen(s + node.start));
@@ -40,14 +15,17 @@ Node Unterminated(const char* s, Node node, const char* what) {
   return node;
 }
 
+namespace {
+
 // Finds the '>' whose preceding bytes are `before` (as in "?>", "-->", "]]>"),
 // stepping from `pos`; returns the offset after it, or -1 at the end.
 int FindEnding(const char* s, int pos, const char* before) {
   size_t n = std::strlen(before);
-  for (; s[pos] != 0; pos = Step(s, pos)) {
-    if (s[pos] == '>' && std::memcmp(s + pos - n, before, n) == 0) return pos + 1;
+  for (;; ++pos) {
+    pos = SkipTo(s, pos, kEndsEndTag);
+    if (s[pos] == 0) return -1;
+    if (std::memcmp(s + pos - n, before, n) == 0) return pos + 1;
   }
-  return -1;
 }
 
 // Finds the next '>' outside quoted text; returns the offset after it, or -1.
@@ -81,69 +59,6 @@ int FindDoctypeEnd(const char* s, int pos) {
     pos = Step(s, pos);
   }
   return -1;
-}
-
-Node StartTag(const char* s, Node node) {
-  node.kind = NodeKind::Element;
-  int p = node.start + 1;
-  node.nameStart = p;
-  while (kClass.of[static_cast<unsigned char>(s[p])] == kPlainByte && s[p] != '/') ++p;
-  while (!EndsTagName(s[p])) p = Step(s, p);
-  node.nameEnd = p;
-  bool equals = false;  // an '=' waits for its value
-  for (;;) {
-    unsigned char c = static_cast<unsigned char>(s[p]);
-    unsigned char kind = kClass.of[c];
-    if (kind == kPlainByte) {  // runs of plain bytes and of whitespace in tight loops
-      do ++p;
-      while (kClass.of[static_cast<unsigned char>(s[p])] == kPlainByte);
-      equals = false;
-    } else if (kind == kSpaceByte) {
-      do ++p;
-      while (IsSpace(s[p]));
-    } else if (kind == kEqualsByte) {
-      equals = s[p - 1] != '=';
-      ++p;
-    } else if (kind == kQuoteByte) {
-      ++p;
-      if (!equals) continue;
-      for (;;) {  // plain bytes (class plain, space, equals or close) in a tight loop
-        unsigned char k;
-        while ((k = kClass.of[static_cast<unsigned char>(s[p])]) != kQuoteByte && k != kLeadByte && k != kZeroByte)
-          ++p;
-        if (s[p] == static_cast<char>(c)) break;
-        if (k == kZeroByte) return Unterminated(s, node, "Element tag");
-        p = Step(s, p);
-      }
-      ++p;
-      equals = false;
-    } else if (kind == kCloseByte) {
-      if (s[p - 1] == '/') {
-        int slash = p - 1;
-        char before = s[slash - 1];
-        node.empty = slash == node.nameEnd || IsSpace(before) || before == '"' || before == '\'';
-      }
-      node.end = p + 1;
-      return node;
-    } else if (kind == kLeadByte) {
-      equals = false;
-      p = Step(s, p);
-    } else {
-      return Unterminated(s, node, "Element tag");
-    }
-  }
-}
-
-Node EndTag(const char* s, Node node) {
-  node.kind = NodeKind::EndTag;
-  int p = node.start + 2;
-  node.nameStart = p;
-  while (!EndsTagName(s[p])) p = Step(s, p);
-  node.nameEnd = p;
-  while (s[p] != 0 && s[p] != '>') p = Step(s, p);
-  if (s[p] == 0) return Unterminated(s, node, "Element end tag");
-  node.end = p + 1;
-  return node;
 }
 
 // A tag that fits no form: runs to the next '>' or stops before the next '<'.
@@ -217,8 +132,8 @@ Node Tokenise(const char* s, int pos) {
     return node;
   }
   char next = s[pos + 1];
-  if (IsNameStart(static_cast<unsigned char>(next))) return StartTag(s, node);
-  if (next == '/') return EndTag(s, node);
+  if (IsNameStart(next)) return ReadStartTag(s, pos);
+  if (next == '/') return ReadEndTag(s, pos);
   if (next == '?') return Ended(s, node, NodeKind::Instruction, FindEnding(s, pos + 2, "?"), "Processing instruction");
   if (next == '!') return Markup(s, node);
   if (next == 0) return Unterminated(s, node, "tag");

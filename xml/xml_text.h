@@ -20,6 +20,12 @@ inline int Step(const char* s, int pos) {
   return pos + ((c >= 0x81 && c <= 0xFE && s[pos + 1] != 0) ? 2 : 1);
 }
 
+// Bytes that may follow '<' in a start tag.
+inline bool IsNameStart(char c) {
+  unsigned char u = static_cast<unsigned char>(c);
+  return (u >= 0x41 && u <= 0x5A) || (u >= 0x61 && u <= 0x7F) || u == '_' || u == ':';
+}
+
 // Bytes that end an element name as the searches read it.
 inline bool EndsSearchName(char c) {
   return IsSpace(c) || c == '<' || c == '>' || c == '=' || c == '\\' || c == '/' || c == '?' || c == '!' || c == 0;
@@ -37,10 +43,110 @@ struct Node {
   int end = 0;        // one past the node's last byte
   int nameStart = 0;  // element or end-tag name
   int nameEnd = 0;
+  int searchNameEnd = 0;          // start tag: end of its name as the searches read it
   bool empty = false;             // empty-element tag
   const char* what = nullptr;     // NodeKind::Error: what was wrong ...
   bool unterminated = false;      // ... and whether the document ended inside
 };
+
+// Byte classes of the scanning loops: each loop runs over the bytes that carry
+// none of its stop bits. Every loop stops at a GBK lead byte and steps it.
+enum : unsigned char {
+  kLeadByte = 1,        // 0x81-0xFE
+  kEndsText = 2,        // '<', 0
+  kEndsTagName = 4,     // whitespace, '/', '>', 0
+  kEndsSearchName = 8,  // '<', '=', '\\', '?', '!' (the rest of EndsSearchName ends tag names too)
+  kStopsTag = 16,       // '=', '>', 0: the bytes a start tag's scan looks at outside quoted values
+  kStopsValue = 32,     // '"', '\'', 0
+  kEndsEndTag = 64,     // '>', 0
+};
+struct ByteTable {
+  unsigned char of[256];
+  constexpr ByteTable() : of() {
+    for (int c = 0x81; c <= 0xFE; ++c) of[c] = kLeadByte;
+    of['<'] = kEndsText | kEndsSearchName;
+    of[0] = kEndsText | kEndsTagName | kStopsTag | kStopsValue | kEndsEndTag;
+    of[' '] = of['\t'] = of['\n'] = of['\r'] = kEndsTagName;
+    of['/'] = kEndsTagName;
+    of['>'] = kEndsTagName | kStopsTag | kEndsEndTag;
+    of['='] = kEndsSearchName | kStopsTag;
+    of['\\'] = of['?'] = of['!'] = kEndsSearchName;
+    of['"'] = of['\''] = kStopsValue;
+  }
+};
+inline constexpr ByteTable kBytes;
+
+// Offset of the first byte at or after `pos` that carries one of `stops`,
+// stepping GBK characters whole.
+inline int SkipTo(const char* s, int pos, unsigned char stops) {
+  for (;;) {
+    unsigned char k;
+    while (!((k = kBytes.of[static_cast<unsigned char>(s[pos])]) & (stops | kLeadByte))) ++pos;
+    if (!(k & kLeadByte)) return pos;
+    pos = Step(s, pos);
+  }
+}
+
+// The node for a document that ends inside it: an error running to the end.
+Node Unterminated(const char* s, Node node, const char* what);
+
+// Start tag at `pos` ('<' and a name-start byte): its end ('>' outside quoted
+// values), name, search name and whether it is an empty-element tag.
+inline Node ReadStartTag(const char* s, int pos) {
+  Node node;
+  node.kind = NodeKind::Element;
+  node.start = pos;
+  node.nameStart = pos + 1;
+  // The name-start byte ends neither name; the search name may end first.
+  int p = SkipTo(s, pos + 2, kEndsTagName | kEndsSearchName);
+  node.searchNameEnd = p;
+  if (!(kBytes.of[static_cast<unsigned char>(s[p])] & kEndsTagName)) p = SkipTo(s, p + 1, kEndsTagName);
+  node.nameEnd = p;
+  for (;;) {
+    p = SkipTo(s, p, kStopsTag);
+    char c = s[p];
+    if (c == '=') {
+      // An '=' right after another does not count; after one that counts, a
+      // quote (whitespace between) opens a value, anything else cancels it.
+      bool counts = s[p - 1] != '=';
+      ++p;
+      if (!counts) continue;
+      while (IsSpace(s[p])) ++p;
+      char quote = s[p];
+      if (quote != '"' && quote != '\'') continue;
+      ++p;
+      while (s[p = SkipTo(s, p, kStopsValue)] != quote) {
+        if (s[p] == 0) return Unterminated(s, node, "Element tag");
+        ++p;  // the other quote
+      }
+      ++p;
+    } else if (c == '>') {
+      if (s[p - 1] == '/') {
+        int slash = p - 1;
+        char before = s[slash - 1];
+        node.empty = slash == node.nameEnd || IsSpace(before) || before == '"' || before == '\'';
+      }
+      node.end = p + 1;
+      return node;
+    } else {
+      return Unterminated(s, node, "Element tag");
+    }
+  }
+}
+
+// End tag at `pos` ("</"): its name and its end (the next '>').
+inline Node ReadEndTag(const char* s, int pos) {
+  Node node;
+  node.kind = NodeKind::EndTag;
+  node.start = pos;
+  node.nameStart = pos + 2;
+  int p = SkipTo(s, pos + 2, kEndsTagName);
+  node.nameEnd = p;
+  p = SkipTo(s, p, kEndsEndTag);
+  if (s[p] == 0) return Unterminated(s, node, "Element end tag");
+  node.end = p + 1;
+  return node;
+}
 
 // Reads the node that begins at `pos`.
 Node Tokenise(const char* s, int pos);
