@@ -79,10 +79,16 @@ inline constexpr ByteTable kBytes;
 // Offset of the first byte at or after `pos` that carries one of `stops`,
 // stepping GBK characters whole.
 inline int SkipTo(const char* s, int pos, unsigned char stops) {
+  const unsigned char mask = stops | kLeadByte;
+  auto stopsAt = [&](int at) { return (kBytes.of[static_cast<unsigned char>(s[at])] & mask) != 0; };
   for (;;) {
-    unsigned char k;
-    while (!((k = kBytes.of[static_cast<unsigned char>(s[pos])]) & (stops | kLeadByte))) ++pos;
-    if (!(k & kLeadByte)) return pos;
+    for (;; pos += 4) {  // four bytes a round
+      if (stopsAt(pos)) break;
+      if (stopsAt(pos + 1)) { pos += 1; break; }
+      if (stopsAt(pos + 2)) { pos += 2; break; }
+      if (stopsAt(pos + 3)) { pos += 3; break; }
+    }
+    if (!(kBytes.of[static_cast<unsigned char>(s[pos])] & kLeadByte)) return pos;
     pos = Step(s, pos);
   }
 }
