@@ -33,7 +33,8 @@ std::string NameAtOffset(const char* prefix, std::string_view name, int offset, 
 class XmlParser {
  public:
   explicit XmlParser(CXmlReader& reader) : m_reader(reader), m_s(reader.m_doc.c_str()) {
-    m_open.reserve(6);
+    m_open.reserve(6 + 1);
+    m_open.push_back({0, 0, 0, {}});
   }
 
   // Returns the root element (0 when there is none).
@@ -47,12 +48,14 @@ class XmlParser {
       Node node = IsNameStart(next) ? ReadStartTag(m_s, pos) : next == '/' ? ReadEndTag(m_s, pos) : Tokenise(m_s, pos);
       switch (node.kind) {
         case NodeKind::End:
-          while (!m_open.empty()) {
-            int e = m_open.back().index;
+          while (m_open.size() > 1) {
+            OpenTag e = m_open.back();
             m_open.pop_back();
-            std::string_view name = m_reader.ElementName(e);
-            CloseNotEnded(e, NameAtOffset("Element ", name, m_reader.Rec(e).start, " not ended"));
+            CloseNotEnded(e);
+            if (m_error.empty())
+              m_error = NameAtOffset("Element ", e.name, m_reader.Rec(e.index).start, " not ended");
           }
+          FinishChildren(m_open.back());
           return m_root;
         case NodeKind::Element:
           StartTag(node);
@@ -62,7 +65,7 @@ class XmlParser {
           break;
         case NodeKind::Error:
           MarkError();
-          Record(ErrorText(node));
+          if (m_error.empty()) m_error = ErrorText(node);
           break;
         default:
           break;
@@ -74,81 +77,91 @@ class XmlParser {
   std::string& Error() { return m_error; }
 
  private:
-  int OpenElement() const { return m_open.empty() ? 0 : m_open.back().index; }
-
-  void Record(const std::string& text) {
-    if (m_error.empty()) m_error = text;
-  }
+  // An open element (m_open[0] stands for the document, record 0) and the
+  // ends of its child list; the first child's link to the last is written
+  // when the element closes.
+  struct OpenTag {
+    int index;
+    int firstChild;
+    int lastChild;
+    std::string_view name;  // as the searches read it, for matching end tags
+  };
 
   void MarkError() {
     m_reader.Rec(0).levelFlags |= CXmlReader::kDocNotWellFormed;
-    m_reader.Rec(OpenElement()).levelFlags |= CXmlReader::kIllFormed;
+    m_reader.Rec(m_open.back().index).levelFlags |= CXmlReader::kIllFormed;
   }
 
   void StartTag(const Node& node) {
-    int parent = OpenElement();
+    OpenTag& parent = m_open.back();
     int index = m_reader.NewRecord();
     CXmlReader::Record& r = m_reader.Rec(index);
     uint32_t tagLength = static_cast<uint32_t>(node.end - node.start) & kStartTagMask;
     r.start = node.start;
     r.length = static_cast<int32_t>(tagLength);
     r.tagLengths = tagLength;
-    r.levelFlags = static_cast<uint32_t>(m_open.size()) & kLevelMask;
-    r.parent = parent;
+    r.levelFlags = static_cast<uint32_t>(m_open.size() - 1) & kLevelMask;
+    r.parent = parent.index;
     r.firstChild = 0;
     r.nextSibling = 0;
-    CXmlReader::Record& p = m_reader.Rec(parent);
-    if (p.firstChild == 0) {
-      p.firstChild = index;
+    if (parent.firstChild == 0) {
+      m_reader.Rec(parent.index).firstChild = index;
+      parent.firstChild = index;
       r.prevSibling = index;
       r.levelFlags |= CXmlReader::kFirstChild;
     } else {
-      CXmlReader::Record& first = m_reader.Rec(p.firstChild);
-      int last = first.prevSibling;
-      m_reader.Rec(last).nextSibling = index;
-      r.prevSibling = last;
-      first.prevSibling = index;
+      m_reader.Rec(parent.lastChild).nextSibling = index;
+      r.prevSibling = parent.lastChild;
     }
+    parent.lastChild = index;
     if (m_root == 0) m_root = index;
     if (node.empty) return;
     if (m_open.size() == m_open.capacity()) m_open.reserve(m_open.capacity() * 2 + 6);
-    m_open.push_back({index, std::string_view(m_s + node.nameStart, node.searchNameEnd - node.nameStart)});
+    m_open.push_back({index, 0, 0, std::string_view(m_s + node.nameStart, node.searchNameEnd - node.nameStart)});
   }
 
   void EndTag(const Node& node) {
     std::string_view name(m_s + node.nameStart, node.nameEnd - node.nameStart);
     size_t depth = m_open.size();
-    while (depth > 0 && !MatchesName(m_open[depth - 1].name, name)) --depth;
-    if (depth == 0) {
+    while (depth > 1 && !MatchesName(m_open[depth - 1].name, name)) --depth;
+    if (depth == 1) {
       MarkError();
-      Record(NameAtOffset("No start tag for end tag ", name, node.start));
+      if (m_error.empty()) m_error = NameAtOffset("No start tag for end tag ", name, node.start);
       return;
     }
-    int matched = m_open[depth - 1].index;
-    CXmlReader::Record& m = m_reader.Rec(matched);
+    const OpenTag& matched = m_open[depth - 1];
+    CXmlReader::Record& m = m_reader.Rec(matched.index);
     uint32_t endLength = static_cast<uint32_t>(node.end - node.start);
     m.length = node.end - m.start;
     m.tagLengths = (m.tagLengths & kStartTagMask) | ((endLength & 0x3FF) << 22);
     while (m_open.size() > depth) {
-      int inner = m_open.back().index;
+      OpenTag inner = m_open.back();
       m_open.pop_back();
-      std::string text = NameAtOffset("End tag ", name, node.nameStart - 1, " does not match start tag ") +
-                         NameAtOffset("", m_reader.ElementName(inner), m_reader.Rec(inner).start);
-      CloseNotEnded(inner, text);
+      CloseNotEnded(inner);
+      if (m_error.empty())
+        m_error = NameAtOffset("End tag ", name, node.nameStart - 1, " does not match start tag ") +
+                  NameAtOffset("", inner.name, m_reader.Rec(inner.index).start);
     }
+    FinishChildren(m_open.back());
     m_open.pop_back();
   }
 
-  // An element that never got its end tag: its children follow it as siblings.
-  void CloseNotEnded(int index, const std::string& error) {
+  // The first child of a closing element learns the last one.
+  void FinishChildren(const OpenTag& e) {
+    if (e.firstChild != 0) m_reader.Rec(e.firstChild).prevSibling = e.lastChild;
+  }
+
+  // An element that never got its end tag (already off the stack): its
+  // children follow it as siblings under the open element.
+  void CloseNotEnded(const OpenTag& tag) {
+    int index = tag.index;
     CXmlReader::Record& e = m_reader.Rec(index);
     m_reader.Rec(0).levelFlags |= CXmlReader::kDocNotWellFormed;
     e.levelFlags |= CXmlReader::kNotEnded;
     e.tagLengths &= kStartTagMask;
     e.length = static_cast<int32_t>(e.tagLengths);
-    if (e.firstChild != 0) {
-      int first = e.firstChild;
-      int last = m_reader.Rec(first).prevSibling;
+    if (tag.firstChild != 0) {
+      int first = tag.firstChild;
       m_reader.Rec(first).levelFlags &= ~CXmlReader::kFirstChild;
       m_reader.Rec(first).prevSibling = index;
       for (int c = first; c != 0; c = m_reader.Rec(c).nextSibling) {
@@ -159,24 +172,19 @@ class XmlParser {
       }
       e.nextSibling = first;
       e.firstChild = 0;
-      m_reader.Rec(m_reader.Rec(e.parent).firstChild).prevSibling = last;
+      m_open.back().lastChild = tag.lastChild;
     }
     if (e.levelFlags & CXmlReader::kIllFormed) {
       e.levelFlags &= ~CXmlReader::kIllFormed;
       m_reader.Rec(e.parent).levelFlags |= CXmlReader::kIllFormed;
     }
-    Record(error);
   }
 
   CXmlReader& m_reader;
   const char* m_s;
-  struct OpenTag {
-    int index;
-    std::string_view name;  // as the searches read it, for matching end tags
-  };
-  std::vector<OpenTag> m_open;  // open start tags, innermost last
+  std::vector<OpenTag> m_open;  // open elements, innermost last
   int m_root = 0;
-  std::string m_error;
+  std::string m_error;  // the first element-level error
 };
 
 CXmlReader::CXmlReader() { Parse(); }
