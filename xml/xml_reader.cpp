@@ -34,7 +34,7 @@ class XmlParser {
  public:
   explicit XmlParser(CXmlReader& reader) : m_reader(reader), m_s(reader.m_doc.c_str()) {
     m_open.reserve(6 + 1);
-    m_open.push_back({0, 0, 0, {}});
+    m_open.emplace_back();
   }
 
   // Returns the root element (0 when there is none).
@@ -45,7 +45,13 @@ class XmlParser {
       // the common nodes, are read in line.
       pos = SkipTo(m_s, pos, kEndsText);
       char next = m_s[pos] == 0 ? 0 : m_s[pos + 1];
-      Node node = IsNameStart(next) ? ReadStartTag(m_s, pos) : next == '/' ? ReadEndTag(m_s, pos) : Tokenise(m_s, pos);
+      Node node;
+      if (IsNameStart(next))
+        ReadStartTag(m_s, pos, node);
+      else if (next == '/')
+        ReadEndTag(m_s, pos, node);
+      else
+        node = Tokenise(m_s, pos);
       switch (node.kind) {
         case NodeKind::End:
           while (m_open.size() > 1) {
@@ -81,9 +87,9 @@ class XmlParser {
   // ends of its child list; the first child's link to the last is written
   // when the element closes.
   struct OpenTag {
-    int index;
-    int firstChild;
-    int lastChild;
+    int index = 0;
+    int firstChild = 0;
+    int lastChild = 0;
     std::string_view name;  // as the searches read it, for matching end tags
   };
 
@@ -117,7 +123,9 @@ class XmlParser {
     if (m_root == 0) m_root = index;
     if (node.empty) return;
     if (m_open.size() == m_open.capacity()) m_open.reserve(m_open.capacity() * 2 + 6);
-    m_open.push_back({index, 0, 0, std::string_view(m_s + node.nameStart, node.searchNameEnd - node.nameStart)});
+    OpenTag& open = m_open.emplace_back();  // filled in place: a copied entry stalls the stores
+    open.index = index;
+    open.name = std::string_view(m_s + node.nameStart, node.searchNameEnd - node.nameStart);
   }
 
   void EndTag(const Node& node) {

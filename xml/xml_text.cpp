@@ -132,8 +132,14 @@ Node Tokenise(const char* s, int pos) {
     return node;
   }
   char next = s[pos + 1];
-  if (IsNameStart(next)) return ReadStartTag(s, pos);
-  if (next == '/') return ReadEndTag(s, pos);
+  if (IsNameStart(next)) {
+    ReadStartTag(s, pos, node);
+    return node;
+  }
+  if (next == '/') {
+    ReadEndTag(s, pos, node);
+    return node;
+  }
   if (next == '?') return Ended(s, node, NodeKind::Instruction, FindEnding(s, pos + 2, "?"), "Processing instruction");
   if (next == '!') return Markup(s, node);
   if (next == 0) return Unterminated(s, node, "tag");

@@ -97,9 +97,10 @@ inline int SkipTo(const char* s, int pos, unsigned char stops) {
 Node Unterminated(const char* s, Node node, const char* what);
 
 // Start tag at `pos` ('<' and a name-start byte): its end ('>' outside quoted
-// values), name, search name and whether it is an empty-element tag.
-inline Node ReadStartTag(const char* s, int pos) {
-  Node node;
+// values), name, search name and whether it is an empty-element tag. Fills
+// `node` (fresh) in place: a node built apart and copied costs more than the
+// whole scan of a short tag.
+inline void ReadStartTag(const char* s, int pos, Node& node) {
   node.kind = NodeKind::Element;
   node.start = pos;
   node.nameStart = pos + 1;
@@ -122,7 +123,10 @@ inline Node ReadStartTag(const char* s, int pos) {
       if (quote != '"' && quote != '\'') continue;
       ++p;
       while (s[p = SkipTo(s, p, kStopsValue)] != quote) {
-        if (s[p] == 0) return Unterminated(s, node, "Element tag");
+        if (s[p] == 0) {
+          node = Unterminated(s, node, "Element tag");
+          return;
+        }
         ++p;  // the other quote
       }
       ++p;
@@ -133,25 +137,27 @@ inline Node ReadStartTag(const char* s, int pos) {
         node.empty = slash == node.nameEnd || IsSpace(before) || before == '"' || before == '\'';
       }
       node.end = p + 1;
-      return node;
+      return;
     } else {
-      return Unterminated(s, node, "Element tag");
+      node = Unterminated(s, node, "Element tag");
+      return;
     }
   }
 }
 
-// End tag at `pos` ("</"): its name and its end (the next '>').
-inline Node ReadEndTag(const char* s, int pos) {
-  Node node;
+// End tag at `pos` ("</"): its name and its end (the next '>'), into `node` (fresh).
+inline void ReadEndTag(const char* s, int pos, Node& node) {
   node.kind = NodeKind::EndTag;
   node.start = pos;
   node.nameStart = pos + 2;
   int p = SkipTo(s, pos + 2, kEndsTagName);
   node.nameEnd = p;
   p = SkipTo(s, p, kEndsEndTag);
-  if (s[p] == 0) return Unterminated(s, node, "Element end tag");
+  if (s[p] == 0) {
+    node = Unterminated(s, node, "Element end tag");
+    return;
+  }
   node.end = p + 1;
-  return node;
 }
 
 // Reads the node that begins at `pos`.
