@@ -282,14 +282,11 @@ void CXmlReader::Reserve(int records) {
   m_capacity = static_cast<int>((m_pages.size() - 1) << kPageBits) + m_pageSizes.back();
 }
 
-int CXmlReader::NewRecord() {
-  if (m_nextFree >= m_capacity) {
-    // Grow to 1.5 times the records in use, but never past the next page.
-    long long wanted = std::max<long long>(m_nextFree + 1LL, m_nextFree * 3LL / 2);
-    long long limit = static_cast<long long>(m_pages.size() + 1) << kPageBits;
-    Reserve(static_cast<int>(std::min(wanted, limit)));
-  }
-  return m_nextFree++;
+// Grows to 1.5 times the records in use, but never past the next page.
+void CXmlReader::Grow() {
+  long long wanted = std::max<long long>(m_nextFree + 1LL, m_nextFree * 3LL / 2);
+  long long limit = static_cast<long long>(m_pages.size() + 1) << kPageBits;
+  Reserve(static_cast<int>(std::min(wanted, limit)));
 }
 
 std::string_view CXmlReader::ElementName(int index) const {

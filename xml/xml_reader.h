@@ -69,7 +69,11 @@ class CXmlReader {
   const Record& Rec(int index) const { return m_pages[index >> kPageBits][index & (kPageSize - 1)]; }
   void Parse();
   void Reserve(int records);
-  int NewRecord();
+  int NewRecord() {
+    if (m_nextFree >= m_capacity) Grow();
+    return m_nextFree++;
+  }
+  void Grow();
   bool Matches(int index, std::string_view name) const;
 
   std::string m_doc;  // the file's bytes; a byte 0 ends the document
