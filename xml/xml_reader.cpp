@@ -51,7 +51,7 @@ class XmlParser {
       else if (next == '/')
         ReadEndTag(m_s, pos, node);
       else
-        node = Tokenise(m_s, pos);
+        Tokenise(m_s, pos, node);
       switch (node.kind) {
         case NodeKind::End:
           while (m_open.size() > 1) {

@@ -7,12 +7,11 @@
 
 namespace zunpa::xml {
 
-Node Unterminated(const char* s, Node node, const char* what) {
+void Unterminated(const char* s, Node& node, const char* what) {
   node.kind = NodeKind::Error;
   node.end = node.start + static_cast<int>(std::strlen(s + node.start));
   node.what = what;
   node.unterminated = true;
-  return node;
 }
 
 namespace {
@@ -62,24 +61,22 @@ int FindDoctypeEnd(const char* s, int pos) {
 }
 
 // A tag that fits no form: runs to the next '>' or stops before the next '<'.
-Node BadTag(const char* s, Node node, const char* what) {
+void BadTag(const char* s, Node& node, const char* what) {
   int p = node.start + 1;
   while (s[p] != 0 && s[p] != '>' && s[p] != '<') p = Step(s, p);
   if (s[p] == 0) return Unterminated(s, node, "tag");
   node.kind = NodeKind::Error;
   node.what = what;
   node.end = s[p] == '>' ? p + 1 : p;
-  return node;
 }
 
-Node Ended(const char* s, Node node, NodeKind kind, int end, const char* what) {
+void Ended(const char* s, Node& node, NodeKind kind, int end, const char* what) {
   if (end < 0) return Unterminated(s, node, what);
   node.kind = kind;
   node.end = end;
-  return node;
 }
 
-Node Markup(const char* s, Node node) {
+void Markup(const char* s, Node& node) {
   int p = node.start;
   char c = s[p + 2];
   if (c == '-') {
@@ -93,7 +90,7 @@ Node Markup(const char* s, Node node) {
   if (c == 'D') return Ended(s, node, NodeKind::Doctype, FindDoctypeEnd(s, p + 2), "Doctype");
   if (c == 'E' || c == 'A' || c == 'N')
     return Ended(s, node, NodeKind::Doctype, FindCloseHonouringQuotes(s, p + 2), "Doctype");
-  return BadTag(s, node, "! tag");
+  BadTag(s, node, "! tag");
 }
 
 }  // namespace
@@ -111,14 +108,13 @@ bool MatchesName(std::string_view found, std::string_view wanted) {
   return next == ' ' || next == '=' || next == '/' || next == '[' || next == ']';
 }
 
-Node Tokenise(const char* s, int pos) {
-  Node node;
+void Tokenise(const char* s, int pos, Node& node) {
   node.start = pos;
   char c = s[pos];
   if (c == 0) {
     node.kind = NodeKind::End;
     node.end = pos;
-    return node;
+    return;
   }
   if (c != '<') {
     int p = pos;
@@ -129,21 +125,15 @@ Node Tokenise(const char* s, int pos) {
       while (s[p] != 0 && s[p] != '<') p = Step(s, p);
     }
     node.end = p;
-    return node;
+    return;
   }
   char next = s[pos + 1];
-  if (IsNameStart(next)) {
-    ReadStartTag(s, pos, node);
-    return node;
-  }
-  if (next == '/') {
-    ReadEndTag(s, pos, node);
-    return node;
-  }
+  if (IsNameStart(next)) return ReadStartTag(s, pos, node);
+  if (next == '/') return ReadEndTag(s, pos, node);
   if (next == '?') return Ended(s, node, NodeKind::Instruction, FindEnding(s, pos + 2, "?"), "Processing instruction");
   if (next == '!') return Markup(s, node);
   if (next == 0) return Unterminated(s, node, "tag");
-  return BadTag(s, node, "tag name character");
+  BadTag(s, node, "tag name character");
 }
 
 std::string DecodeValue(std::string_view v) {

@@ -93,13 +93,13 @@ inline int SkipTo(const char* s, int pos, unsigned char stops) {
   }
 }
 
-// The node for a document that ends inside it: an error running to the end.
-Node Unterminated(const char* s, Node node, const char* what);
+// Makes `node` the one for a document that ends inside it: an error running to the end.
+void Unterminated(const char* s, Node& node, const char* what);
 
 // Start tag at `pos` ('<' and a name-start byte): its end ('>' outside quoted
-// values), name, search name and whether it is an empty-element tag. Fills
-// `node` (fresh) in place: a node built apart and copied costs more than the
-// whole scan of a short tag.
+// values), name, search name and whether it is an empty-element tag. Nodes
+// are filled in place: one built apart and copied costs more than the whole
+// scan of a short tag.
 inline void ReadStartTag(const char* s, int pos, Node& node) {
   node.kind = NodeKind::Element;
   node.start = pos;
@@ -123,10 +123,7 @@ inline void ReadStartTag(const char* s, int pos, Node& node) {
       if (quote != '"' && quote != '\'') continue;
       ++p;
       while (s[p = SkipTo(s, p, kStopsValue)] != quote) {
-        if (s[p] == 0) {
-          node = Unterminated(s, node, "Element tag");
-          return;
-        }
+        if (s[p] == 0) return Unterminated(s, node, "Element tag");
         ++p;  // the other quote
       }
       ++p;
@@ -139,8 +136,7 @@ inline void ReadStartTag(const char* s, int pos, Node& node) {
       node.end = p + 1;
       return;
     } else {
-      node = Unterminated(s, node, "Element tag");
-      return;
+      return Unterminated(s, node, "Element tag");
     }
   }
 }
@@ -153,15 +149,12 @@ inline void ReadEndTag(const char* s, int pos, Node& node) {
   int p = SkipTo(s, pos + 2, kEndsTagName);
   node.nameEnd = p;
   p = SkipTo(s, p, kEndsEndTag);
-  if (s[p] == 0) {
-    node = Unterminated(s, node, "Element end tag");
-    return;
-  }
+  if (s[p] == 0) return Unterminated(s, node, "Element end tag");
   node.end = p + 1;
 }
 
-// Reads the node that begins at `pos`.
-Node Tokenise(const char* s, int pos);
+// Reads the node that begins at `pos` into `node` (fresh).
+void Tokenise(const char* s, int pos, Node& node);
 // The report text of an error node.
 std::string ErrorText(const Node& node);
 
