@@ -77,7 +77,8 @@ struct ByteTable {
 inline constexpr ByteTable kBytes;
 
 // Offset of the first byte at or after `pos` that carries one of `stops`,
-// stepping GBK characters whole.
+// stepping GBK characters whole. Every stop set holds byte 0, so no scan
+// reads past the end of the text.
 inline int SkipTo(const char* s, int pos, unsigned char stops) {
   const unsigned char mask = stops | kLeadByte;
   auto stopsAt = [&](int at) { return (kBytes.of[static_cast<unsigned char>(s[at])] & mask) != 0; };
