@@ -43,23 +43,16 @@ DWORD WINAPI AnswerMessageBox(void*) {
   return 0;
 }
 
-// A program folder of its own with a copy of zunpa.exe and a skin.
 class ProgramTest : public testing::Test {
  protected:
   void SetUp() override {
     ASSERT_TRUE(IsAdministrator()) << "the tests expect no administrator warning box";
-    exe_ = folder_.path() + "zunpa.exe";
-    ASSERT_TRUE(CopyFileW(Wide(ZUNPA_EXE).c_str(), Wide(exe_).c_str(), FALSE));
-    CreateDirectoryW(Wide(folder_.path() + "skin").c_str(), nullptr);
-    CreateDirectoryW(Wide(folder_.path() + "skin\\default").c_str(), nullptr);
-    wintest::WriteFile(folder_.path() + "skin\\default\\config.xml", "<config></config>");
-    SHDeleteKeyW(HKEY_CURRENT_USER, L"Software\\RUVO\\zunpa");
-    RegDeleteKeyValueW(HKEY_CURRENT_USER, L"Software\\RUVO", L"zunpaFolder");
+    ASSERT_TRUE(wintest::FileExists(program_.exe()));
   }
-  std::string Log() { return wintest::ReadFile(folder_.path() + "log.txt"); }
+  std::string Log() { return program_.Log(); }
 
-  wintest::TempFolder folder_;
-  std::string exe_;
+  wintest::ProgramFolder program_;
+  const std::string& exe_ = program_.exe();
 };
 
 TEST_F(ProgramTest, FirstStartWritesProfileIdentityAndLog) {
@@ -70,7 +63,7 @@ TEST_F(ProgramTest, FirstStartWritesProfileIdentityAndLog) {
   CWinApp app;
   app.m_strProfileName = "zunpa";
   app.SetRegistryKey("RUVO");
-  EXPECT_EQ(app.GetProfileString("skin", "path"), folder_.path() + "skin\\default\\");
+  EXPECT_EQ(app.GetProfileString("skin", "path"), program_.path() + "skin\\default\\");
   EXPECT_EQ(app.GetProfileString("skin", "style"), "NORMAL");
   wchar_t system[MAX_PATH];
   GetSystemDirectoryW(system, MAX_PATH);
@@ -84,7 +77,7 @@ TEST_F(ProgramTest, FirstStartWritesProfileIdentityAndLog) {
 }
 
 TEST_F(ProgramTest, MissingSkinEndsTheStartWithItsLogLine) {
-  DeleteFileW(Wide(folder_.path() + "skin\\default\\config.xml").c_str());
+  DeleteFileW(Wide(program_.path() + "skin\\default\\config.xml").c_str());
   // The failure box would wait for the user: answer it from a helper thread.
   HANDLE closer = CreateThread(nullptr, 0, AnswerMessageBox, nullptr, 0, nullptr);
   wintest::Process p = wintest::Start(exe_, "");
@@ -96,7 +89,7 @@ TEST_F(ProgramTest, MissingSkinEndsTheStartWithItsLogLine) {
   CloseHandle(closer);
   EXPECT_EQ(boxSeen, 1u);
   std::string log = Log();
-  EXPECT_NE(log.find("------加载皮肤失败  " + folder_.path() + "skin\\default\\config.xml"), std::string::npos) << log;
+  EXPECT_NE(log.find("------加载皮肤失败  " + program_.path() + "skin\\default\\config.xml"), std::string::npos) << log;
   EXPECT_NE(log.find("------InitConfig 失败,程序退出"), std::string::npos);
 }
 

@@ -12,13 +12,6 @@ const std::string kBin = std::string("Z:") + ZUNPA_DIST_DIR + "\\bin\\";
 class TagLibraryStartTest : public testing::Test {
  protected:
   void SetUp() override {
-    exe_ = folder_.path() + "zunpa.exe";
-    ASSERT_TRUE(CopyFileW(Wide(ZUNPA_EXE).c_str(), Wide(exe_).c_str(), FALSE));
-    CreateDirectoryW(Wide(folder_.path() + "skin").c_str(), nullptr);
-    CreateDirectoryW(Wide(folder_.path() + "skin\\default").c_str(), nullptr);
-    wintest::WriteFile(folder_.path() + "skin\\default\\config.xml", "<config></config>");
-    SHDeleteKeyW(HKEY_CURRENT_USER, L"Software\\RUVO\\zunpa");
-    RegDeleteKeyValueW(HKEY_CURRENT_USER, L"Software\\RUVO", L"zunpaFolder");
     profile_.m_strProfileName = "zunpa";
     profile_.SetRegistryKey("RUVO");
     profile_.WriteProfileString("config", "silent", "TRUE");
@@ -31,14 +24,13 @@ class TagLibraryStartTest : public testing::Test {
   }
   // Runs the program until it ends (or, once it shows its window, for 20 s) and returns its log.
   std::string Run() {
-    wintest::Process p = wintest::Start(exe_, "");
+    wintest::Process p = wintest::Start(program_.exe(), "");
     if (wintest::WaitExit(p, 20000) == -1) wintest::Kill(p);
     CloseHandle(p.process);
-    return wintest::ReadFile(folder_.path() + "log.txt");
+    return program_.Log();
   }
 
-  wintest::TempFolder folder_;
-  std::string exe_;
+  wintest::ProgramFolder program_;
   CWinApp profile_;
 };
 
@@ -52,7 +44,7 @@ TEST_F(TagLibraryStartTest, ShippedLibrariesLoadWithACleanLog) {
 }
 
 TEST_F(TagLibraryStartTest, BrokenChatLibraryIsLoggedAndEndsASilentStart) {
-  Register("bin\\tuliao", folder_.path() + "missing\\");
+  Register("bin\\tuliao", program_.path() + "missing\\");
   Register("bin\\tuli", kBin + "GP\\");
   std::string log = Run();
   EXPECT_NE(log.find("------初始化图聊索引失败!错误码:-1"), std::string::npos) << log;
@@ -62,11 +54,11 @@ TEST_F(TagLibraryStartTest, BrokenChatLibraryIsLoggedAndEndsASilentStart) {
 
 TEST_F(TagLibraryStartTest, DamagedGiftLibraryIsLoggedWithItsCode) {
   // Versions that differ: the template file of the other library.
-  CreateDirectoryW(Wide(folder_.path() + "GP").c_str(), nullptr);
-  CopyFileW(Wide(kBin + "GP\\tag.bin").c_str(), Wide(folder_.path() + "GP\\tag.bin").c_str(), FALSE);
-  CopyFileW(Wide(kBin + "GT\\tem.bin").c_str(), Wide(folder_.path() + "GP\\tem.bin").c_str(), FALSE);
+  CreateDirectoryW(Wide(program_.path() + "GP").c_str(), nullptr);
+  CopyFileW(Wide(kBin + "GP\\tag.bin").c_str(), Wide(program_.path() + "GP\\tag.bin").c_str(), FALSE);
+  CopyFileW(Wide(kBin + "GT\\tem.bin").c_str(), Wide(program_.path() + "GP\\tem.bin").c_str(), FALSE);
   Register("bin\\tuliao", kBin + "GT\\");
-  Register("bin\\tuli", folder_.path() + "GP\\");
+  Register("bin\\tuli", program_.path() + "GP\\");
   std::string log = Run();
   EXPECT_NE(log.find("------初始化图礼索引失败!错误码:-4"), std::string::npos) << log;
   EXPECT_EQ(log.find("初始化图聊索引失败"), std::string::npos) << log;

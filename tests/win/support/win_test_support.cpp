@@ -28,6 +28,17 @@ TempFolder::~TempFolder() {
   SHFileOperationW(&op);
 }
 
+ProgramFolder::ProgramFolder() : exe_(folder_.path() + "zunpa.exe") {
+  CopyFileW(Wide(ZUNPA_EXE).c_str(), Wide(exe_).c_str(), FALSE);
+  CreateDirectoryW(Wide(path() + "skin").c_str(), nullptr);
+  CreateDirectoryW(Wide(path() + "skin\\default").c_str(), nullptr);
+  WriteFile(path() + "skin\\default\\config.xml", "<config></config>");
+  SHDeleteKeyW(HKEY_CURRENT_USER, L"Software\\RUVO\\zunpa");
+  RegDeleteKeyValueW(HKEY_CURRENT_USER, L"Software\\RUVO", L"zunpaFolder");
+}
+
+std::string ProgramFolder::Log() const { return ReadFile(path() + "log.txt"); }
+
 std::string ReadFile(const std::string& gbkPath) {
   HANDLE f = CreateFileW(Wide(gbkPath).c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
                          nullptr, OPEN_EXISTING, 0, nullptr);

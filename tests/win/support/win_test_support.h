@@ -17,6 +17,19 @@ class TempFolder {
   std::string path_;
 };
 
+// A program folder of its own for zunpa.exe: a copy of the built program and a
+// minimal skin; the program's registry profile and install folder value are cleared.
+class ProgramFolder {
+ public:
+  ProgramFolder();
+  const std::string& path() const { return folder_.path(); }
+  const std::string& exe() const { return exe_; }
+  std::string Log() const;  // the program's log.txt
+ private:
+  TempFolder folder_;
+  std::string exe_;
+};
+
 std::string ReadFile(const std::string& gbkPath);
 void WriteFile(const std::string& gbkPath, const std::string& bytes);
 bool FileExists(const std::string& gbkPath);
