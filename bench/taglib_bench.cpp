@@ -12,7 +12,7 @@
 #include <set>
 #include <string>
 
-#include "taglib/file_bytes.h"
+#include "common/read_file.h"
 #include "taglib/library_source.h"
 #include "taglib/tag_index.h"
 #include "taglib/text_rules.h"
@@ -108,8 +108,8 @@ void BM_BareRead(benchmark::State& state) {
   const Fixture& data = Data();
   for (auto _ : state) {
     std::string tags, templates;
-    taglib::ReadFileBytes(data.tagPath, tags);
-    taglib::ReadFileBytes(data.templatePath, templates);
+    ReadWholeFile(data.tagPath, tags);
+    ReadWholeFile(data.templatePath, templates);
     benchmark::DoNotOptimize(tags.data());
     benchmark::DoNotOptimize(templates.data());
   }

@@ -1,7 +1,7 @@
 #include "taglib/banned_phrases.h"
 
 #include "common/codepage.h"
-#include "taglib/file_bytes.h"
+#include "common/read_file.h"
 #include "taglib/gbk_chars.h"
 
 namespace taglib {
@@ -70,7 +70,7 @@ void SetBannedPhrases(std::vector<std::string> phrases) {
 bool LoadBannedPhraseFile(const std::string& gbkPath) {
   std::string bytes;
   std::vector<std::string> phrases;
-  if (ReadFileBytes(gbkPath, bytes)) phrases = ParseBannedPhraseList(bytes);
+  if (ReadWholeFile(gbkPath, bytes)) phrases = ParseBannedPhraseList(bytes);
   bool found = !phrases.empty();
   SetBannedPhrases(std::move(phrases));
   return found;

@@ -3,7 +3,7 @@
 #include <new>
 
 #include "taglib/banned_phrases.h"
-#include "taglib/file_bytes.h"
+#include "common/read_file.h"
 #include "taglib/tag_index.h"
 #include "taglib/text_rules.h"
 
@@ -78,9 +78,9 @@ int32_t TagIndex::Fail(int32_t code) {
 
 int32_t TagIndex::Load(const std::string& tagPath, const std::string& templatePath) {
   std::string tagBytes, templateBytes;
-  bool tagRead = ReadFileBytes(tagPath, tagBytes);
+  bool tagRead = ReadWholeFile(tagPath, tagBytes);
   // The template file is opened only after the tag file was read completely.
-  bool templateRead = tagRead && ReadFileBytes(templatePath, templateBytes);
+  bool templateRead = tagRead && ReadWholeFile(templatePath, templateBytes);
   if (!tagRead) return LoadBytes(nullptr, 0, nullptr, 0);
   return LoadBytes(tagBytes.data(), tagBytes.size(), templateRead ? templateBytes.data() : nullptr,
                    templateBytes.size());

@@ -4,7 +4,7 @@
 #include <algorithm>
 #include <cstring>
 
-#include "xml/read_file.h"
+#include "common/read_file.h"
 #include "xml/xml_text.h"
 
 using namespace zunpa::xml;

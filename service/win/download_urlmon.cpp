@@ -3,17 +3,11 @@
 #include <windows.h>
 #include <urlmon.h>
 
-#include "common/codepage.h"
+#include "win/afx.h"
 #include "common/syserror.h"
 #include "service/http.h"
 
 namespace {
-
-std::wstring ToWide(const std::string& gbk) {
-  std::u16string wide;
-  zunpa::GbkToUtf16(gbk, wide, false);
-  return std::wstring(wide.begin(), wide.end());
-}
 
 // The download progress object: only OnProgress does something.
 class CBindCallback : public IBindStatusCallback {
@@ -54,9 +48,9 @@ class CBindCallback : public IBindStatusCallback {
 
 bool DownloadToFile(const std::string& address, const std::string& file, unsigned limitMs, std::string& error) {
   HRESULT com = CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED);
-  std::wstring path = ToWide(file);
+  std::wstring path = Wide(file);
   CBindCallback callback(limitMs);
-  HRESULT hr = URLDownloadToFileW(nullptr, ToWide(address).c_str(), path.c_str(), 0, &callback);
+  HRESULT hr = URLDownloadToFileW(nullptr, Wide(address).c_str(), path.c_str(), 0, &callback);
   if (FAILED(hr)) {
     error = ErrorText(static_cast<unsigned long>(hr));
     if (error.empty()) error = "URLDownloadToFile " + std::to_string(static_cast<unsigned long>(hr));

@@ -4,16 +4,11 @@
 #include <wininet.h>
 
 #include "common/codepage.h"
+#include "win/afx.h"
 #include "common/syserror.h"
 #include "service/http.h"
 
 namespace {
-
-std::wstring ToWide(const std::string& gbk) {
-  std::u16string wide;
-  zunpa::GbkToUtf16(gbk, wide, false);
-  return std::wstring(wide.begin(), wide.end());
-}
 
 // WinInet's own codes (12001 and up) have their messages in wininet.dll.
 std::string InternetErrorText(DWORD code) {
@@ -43,7 +38,7 @@ class WinInetConnection : public HttpConnection {
   }
 
   bool Post(const std::string& object, std::string& reply, std::string& error) override {
-    HINTERNET request = HttpOpenRequestW(connection_, L"POST", ToWide(object).c_str(), nullptr, nullptr, nullptr,
+    HINTERNET request = HttpOpenRequestW(connection_, L"POST", Wide(object).c_str(), nullptr, nullptr, nullptr,
                                          INTERNET_FLAG_EXISTING_CONNECT, 1);
     if (!request) {
       error = InternetErrorText(GetLastError());
@@ -89,7 +84,7 @@ class WinInetSession : public HttpSession {
   }
   std::unique_ptr<HttpConnection> Connect(const std::string& host, int port) override {
     if (!session_) return nullptr;
-    HINTERNET c = InternetConnectW(session_, ToWide(host).c_str(), static_cast<INTERNET_PORT>(port), nullptr,
+    HINTERNET c = InternetConnectW(session_, Wide(host).c_str(), static_cast<INTERNET_PORT>(port), nullptr,
                                    nullptr, INTERNET_SERVICE_HTTP, 0, 1);
     if (!c) return nullptr;
     return std::make_unique<WinInetConnection>(c);

@@ -1,5 +1,5 @@
 // Reading a whole file named by a GBK path.
-#include "xml/read_file.h"
+#include "common/read_file.h"
 
 #include <cerrno>
 #include <cstdio>
@@ -14,7 +14,7 @@ FILE* OpenForReading(const std::string& path) {
   if (!zunpa::GbkToUtf16(path, wide, false)) return nullptr;
   return _wfopen(reinterpret_cast<const wchar_t*>(wide.c_str()), L"rb");
 #else
-  return std::fopen(path.c_str(), "rb");
+  return std::fopen(zunpa::GbkToUtf8(path).c_str(), "rb");  // Linux file names are UTF-8
 #endif
 }
 
@@ -31,6 +31,9 @@ bool ReadWholeFile(const std::string& gbkPath, std::string& bytes, int& error) {
   char buffer[65536];
   size_t got;
   while ((got = std::fread(buffer, 1, sizeof buffer, file)) > 0) bytes.append(buffer, got);
+  bool failed = std::ferror(file) != 0;  // e.g. a folder, which Linux lets fopen open
+  error = failed ? (errno ? errno : EIO) : 0;
   std::fclose(file);
-  return true;
+  if (failed) bytes.clear();
+  return !failed;
 }

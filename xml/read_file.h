@@ -1,8 +1,0 @@
-// Reading a whole file named by a GBK path (wide API on Windows).
-#pragma once
-
-#include <string>
-
-// Reads the file into `bytes`. False when it cannot be opened; `error` then
-// holds the C library's error number.
-bool ReadWholeFile(const std::string& gbkPath, std::string& bytes, int& error);
