@@ -4,7 +4,7 @@
 #include <cstdint>
 #include <cstring>
 
-#include "xml/read_file.h"
+#include "common/read_file.h"
 
 namespace {
 
