@@ -2,6 +2,9 @@
 # they end up in generated/zunpa_settings.h and in the string table.
 set(ZUNPA_DES_KEY "qwmzrdplxhvbn" CACHE STRING "Key of the request parameter cipher (machine id)")
 set(ZUNPA_SERVICE_PORT 8790 CACHE STRING "Port of the loopback stand-in services")
+# Tests take their loopback ports from this base upwards (base .. base+19), so two
+# checkouts can run their tests side by side with different bases.
+set(ZUNPA_TEST_PORT_BASE 8791 CACHE STRING "First loopback port of the tests' stand-in services")
 set(ZUNPA_SITE_BASE "http://127.0.0.1:${ZUNPA_SERVICE_PORT}" CACHE STRING "Base address of the loopback stand-in")
 set(ZUNPA_URL_RINGSONG "${ZUNPA_SITE_BASE}/ring/" CACHE STRING "String 179: ring-song site")
 set(ZUNPA_URL_PRODUCT "${ZUNPA_SITE_BASE}/" CACHE STRING "String 180: product web site")
