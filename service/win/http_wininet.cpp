@@ -3,6 +3,8 @@
 #include <windows.h>
 #include <wininet.h>
 
+#include <atomic>
+
 #include "common/codepage.h"
 #include "win/afx.h"
 #include "common/syserror.h"
@@ -27,23 +29,31 @@ void SetTimeoutOption(HINTERNET handle, DWORD option, unsigned ms) {
   InternetSetOptionW(handle, option, &value, sizeof value);
 }
 
+// The handles are atomic: Abort closes them from another thread, which makes
+// a blocking send or read on them fail at once.
 class WinInetConnection : public HttpConnection {
  public:
   explicit WinInetConnection(HINTERNET connection) : connection_(connection) {}
-  ~WinInetConnection() override { InternetCloseHandle(connection_); }
+  ~WinInetConnection() override { Close(connection_); }
 
   void SetTimeouts(unsigned sendMs, unsigned receiveMs) override {
-    SetTimeoutOption(connection_, INTERNET_OPTION_SEND_TIMEOUT, sendMs);
-    SetTimeoutOption(connection_, INTERNET_OPTION_RECEIVE_TIMEOUT, receiveMs);
+    HINTERNET c = connection_;
+    if (!c) return;
+    SetTimeoutOption(c, INTERNET_OPTION_SEND_TIMEOUT, sendMs);
+    SetTimeoutOption(c, INTERNET_OPTION_RECEIVE_TIMEOUT, receiveMs);
   }
 
   bool Post(const std::string& object, std::string& reply, std::string& error) override {
-    HINTERNET request = HttpOpenRequestW(connection_, L"POST", Wide(object).c_str(), nullptr, nullptr, nullptr,
-                                         INTERNET_FLAG_EXISTING_CONNECT, 1);
+    HINTERNET c = connection_;
+    HINTERNET request = c ? HttpOpenRequestW(c, L"POST", Wide(object).c_str(), nullptr, nullptr, nullptr,
+                                             INTERNET_FLAG_EXISTING_CONNECT, 1)
+                          : nullptr;
     if (!request) {
-      error = InternetErrorText(GetLastError());
+      error = c ? InternetErrorText(GetLastError()) : kAborted;
       return false;
     }
+    request_ = request;
+    if (aborted_) Close(request_);  // aborted before the handle was published
     char buffer[kReplyBufferSize] = {};
     bool ok = true;
     for (const wchar_t* header : {L"Accept: */*", L"Content-Type: application/x-www-form-urlencoded",
@@ -52,16 +62,35 @@ class WinInetConnection : public HttpConnection {
     DWORD read = 0;
     if (!HttpSendRequestW(request, nullptr, 0, nullptr, 0) ||
         !InternetReadFile(request, buffer, sizeof buffer, &read)) {
-      error = InternetErrorText(GetLastError());
+      error = aborted_ ? kAborted : InternetErrorText(GetLastError());
       ok = false;
     }
-    InternetCloseHandle(request);
+    Close(request_);
+    if (ok && aborted_) {
+      error = kAborted;
+      ok = false;
+    }
     if (ok) reply.assign(buffer, read);
     return ok;
   }
 
+  void Abort() override {
+    aborted_ = true;
+    Close(request_);
+    Close(connection_);
+  }
+
  private:
-  HINTERNET connection_;
+  static constexpr char kAborted[] = "the request was cancelled";
+
+  // Closes a handle once, whichever thread comes first.
+  static void Close(std::atomic<HINTERNET>& handle) {
+    if (HINTERNET h = handle.exchange(nullptr)) InternetCloseHandle(h);
+  }
+
+  std::atomic<HINTERNET> connection_;
+  std::atomic<HINTERNET> request_{nullptr};
+  std::atomic<bool> aborted_{false};
 };
 
 // The program file's base name, the agent name of the sessions.
