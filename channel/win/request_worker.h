@@ -29,8 +29,12 @@ struct WorkerWindows {
   HWND replace = nullptr;  // likewise, picture gift panels only
 };
 
-// How long stopping waits for a worker before leaving it behind.
-inline constexpr DWORD kWorkerStopMs = 2000;
+// How long stopping waits for a worker before leaving it behind, so that a
+// closing panel or the exiting program never waits 2 s. Closing the handles
+// ends a blocked request at once on Windows; Wine finishes the blocked call
+// first, so there the worker is left behind and ends on its own when the
+// service answers or its time-outs pass, holding its own references.
+inline constexpr DWORD kWorkerStopMs = 1500;
 
 class RequestWorker {
  public:
@@ -49,7 +53,8 @@ class RequestWorker {
   HANDLE Thread() const { return thread_; }
 
   // Window thread. Stops the running worker and the usage report: aborts their
-  // requests, waits for them at most kWorkerStopMs while handling messages sent
+  // requests (closes the WinInet handles, cancels the download), waits for
+  // them at most kWorkerStopMs in all while handling messages sent
   // to this thread (a message the worker was sending before the stop is
   // delivered), and returns. Afterwards the worker sends nothing and enables no
   // window; a worker that is still running keeps the panel busy until it ends.

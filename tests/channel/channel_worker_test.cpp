@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "channel/win/request_worker.h"
+#include "channel/win/send_text.h"
 #include "channel_test_support.h"
 #include "core/service_fakes.h"
 
@@ -151,7 +152,7 @@ TEST_F(WorkerTest, StoppingDuringASlowRequestIsQuickAndSilent) {
   ULONGLONG begin = GetTickCount64();
   worker.Cancel();
   ULONGLONG took = GetTickCount64() - begin;
-  EXPECT_LT(took, kWorkerStopMs) << "the stop waits at most 2 s";
+  EXPECT_LT(took, 2000u) << "the stop waits less than 2 s";
   channeltest::Dispatch(4000);  // past the stand-in's answer
   EXPECT_TRUE(g_received.empty()) << "nothing reaches the panel after the stop";
   EXPECT_TRUE(boxes.empty()) << "a stopped request shows no failure box";
@@ -175,7 +176,7 @@ TEST_F(WorkerTest, APanelThatGoesAwayStopsItsWorker) {
   panel.w.panel = nullptr;
   ULONGLONG begin = GetTickCount64();
   worker.reset();
-  EXPECT_LT(GetTickCount64() - begin, kWorkerStopMs);
+  EXPECT_LT(GetTickCount64() - begin, 2000u);
   channeltest::Dispatch(4000);
   EXPECT_TRUE(g_received.empty());
 }
@@ -191,6 +192,64 @@ TEST_F(WorkerTest, TheUsageReportGoesOutOncePerRun) {
   EXPECT_NE(channeltest::ReadFile(std::string(ZUNPA_STANDIN_DATA) + "/requests.log")
                 .find("/RecUsed?t=2&p=1000&c=Ab+c/d=="),
             std::string::npos);
+}
+
+std::string InputText(HWND input) {
+  wchar_t text[256] = {};
+  GetWindowTextW(input, text, 256);
+  return Narrow(text);
+}
+
+TEST_F(WorkerTest, SendTextRefusesOrDisablesTheControlsAndStarts) {
+  panel.w.input = CreateWindowW(L"EDIT", L"", WS_CHILD, 0, 0, 100, 20, panel.w.panel, nullptr, nullptr, nullptr);
+  RequestWorker worker(MakeRequest(TUYU, ZUNPA_STANDIN_PORT), panel.w);
+  std::string hint = "请输入一句话！";
+  std::vector<std::pair<std::string, UINT>> shown;
+  int loading = 0;
+  SendTextPanel p;
+  p.panel = panel.w.panel;
+  p.windows = panel.w;
+  p.hint = &hint;
+  p.showLoading = [&] { ++loading; };
+  p.box = [&](const std::string& text, UINT icon) { shown.push_back({text, icon}); };
+  // Sends apart by more than the minimum interval unless told otherwise.
+  auto send = [&](const std::string& text, bool pause = true) {
+    if (pause) Sleep(300);
+    SetWindowTextW(p.windows.input, Wide(text).c_str());
+    shown.clear();
+    return SendText(worker, p);
+  };
+
+  // Blanks, full-width blanks and blanks: empty.
+  EXPECT_FALSE(send("  \xA1\xA1\xA1\xA1  "));
+  EXPECT_EQ(shown, (std::vector<std::pair<std::string, UINT>>{{"发送内容不可为空！", MB_ICONWARNING}}));
+  EXPECT_TRUE(IsWindowVisible(panel.w.copy) || (GetWindowLongW(panel.w.copy, GWL_STYLE) & WS_VISIBLE))
+      << "the copy button is shown from the first send on";
+  // The prompt itself: refused, the prompt is gone.
+  EXPECT_FALSE(send("请输入一句话！"));
+  EXPECT_EQ(shown, (std::vector<std::pair<std::string, UINT>>{{"需要在输入框写一句话哦！", MB_ICONINFORMATION}}));
+  EXPECT_EQ(hint, "");
+  EXPECT_EQ(InputText(p.windows.input), "");
+  EXPECT_EQ(loading, 0);
+  EXPECT_EQ(worker.Thread(), nullptr);
+
+  // A sentence: trimmed back into the box, controls disabled, the waiting page, the worker.
+  for (HWND w : {p.windows.input, panel.w.send, panel.w.copy, panel.w.save}) EnableWindow(w, TRUE);
+  EXPECT_TRUE(send(" hello  "));
+  EXPECT_TRUE(shown.empty());
+  EXPECT_EQ(InputText(p.windows.input), "hello");
+  EXPECT_EQ(loading, 1);
+  for (HWND w : {p.windows.input, panel.w.send, panel.w.copy, panel.w.save}) EXPECT_FALSE(Enabled(w));
+  EXPECT_FALSE(SendText(worker, p)) << "nothing while the request runs";
+  ASSERT_TRUE(channeltest::WaitDispatching(worker.Thread(), 30000));
+  EXPECT_EQ(worker.Request().State(), Done);
+  for (HWND w : {p.windows.input, panel.w.send, panel.w.copy, panel.w.save}) EXPECT_TRUE(Enabled(w));
+
+  // Right after the result: too fast.
+  EXPECT_FALSE(send("hello", false));
+  EXPECT_EQ(shown, (std::vector<std::pair<std::string, UINT>>{{"您发的太快了，等一下吧!", MB_ICONINFORMATION}}));
+  EXPECT_TRUE(send("hello"));
+  ASSERT_TRUE(channeltest::WaitDispatching(worker.Thread(), 30000));
 }
 
 }  // namespace
