@@ -5,6 +5,7 @@
 #include <windows.h>
 #include <gdiplus.h>
 
+#include <cstdlib>
 #include <cstring>
 
 #include "channel/clipboard_html.h"
@@ -12,6 +13,8 @@
 #include "channel/win/page_painter.h"
 #include "channel/win/picture_clipboard.h"
 #include "channel/win/picture_save_win.h"
+#include "channel/win/result_page_win.h"
+#include "channel/win/web_show.h"
 #include "channel_test_support.h"
 
 namespace {
@@ -178,6 +181,14 @@ struct Canvas {
     const auto* p = static_cast<const unsigned char*>(bits) + (y * w + x) * 4;
     return RGB(p[2], p[1], p[0]);
   }
+  // For looking at: saved as PNG into ZUNPA_SHOT_DIR when it is set.
+  void Shot(const char* name) const {
+    const char* dir = std::getenv("ZUNPA_SHOT_DIR");
+    if (!dir) return;
+    ::Gdiplus::Bitmap b(bitmap, nullptr);
+    CLSID png = Encoder(L"image/png");
+    b.Save(Wide(std::string(dir) + "\\" + name).c_str(), &png, nullptr);
+  }
   void Paint(const PagePainter& painter) {
     GdiFlush();
     painter.Paint(dc, {0, 0, w, h});
@@ -204,6 +215,7 @@ TEST(PagePainter, PaintsThePictureWhereThePageSaysOnWhite) {
   EXPECT_EQ(canvas.At(85, 59), RGB(255, 255, 255));
   EXPECT_EQ(canvas.At(85, 90), RGB(255, 255, 255));
   EXPECT_EQ(canvas.At(0, 0), RGB(255, 255, 255));
+  canvas.Shot("result-page.png");
 
   // The greeting page: at one third of the height, (150 - 30) / 3 = 40.
   channeltest::WriteFile(page, ResultPageText(picture, Initial, ""));
@@ -248,6 +260,7 @@ TEST(PagePainter, TheWaitingPageAnimatesAndShowsItsTip) {
   EXPECT_GT(tipPixels, 30);
   EXPECT_EQ(stray, 0);
   EXPECT_EQ(canvas.At(kTipLeft + 2, kTipTop - 2), RGB(255, 255, 255));
+  canvas.Shot("waiting-page.png");
 }
 
 TEST(PagePainter, APageWithoutAReadablePictureIsWhite) {
@@ -261,6 +274,99 @@ TEST(PagePainter, APageWithoutAReadablePictureIsWhite) {
   Canvas canvas(50, 50);
   canvas.Paint(painter);
   EXPECT_EQ(canvas.At(25, 25), RGB(255, 255, 255));
+}
+
+int g_parentContextMenus = 0;
+
+LRESULT CALLBACK ParentProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
+  if (message == WM_CONTEXTMENU) ++g_parentContextMenus;
+  return DefWindowProcW(hwnd, message, wParam, lParam);
+}
+
+// A panel's result page written by the refresh and shown by the page view.
+struct ViewHost : WinResultPageHost {
+  CWeb_show* view = nullptr;
+  int boxes = 0;
+  int WaitBrowserIdle() override { return view->GetBusy() ? 0 : static_cast<int>(view->GetReadyState()); }
+  void Navigate(const std::string& page) override { view->Navigate(page); }
+  void ShowRefreshFailureBox() override { ++boxes; }
+  void SetInputText(const std::string&) override {}
+};
+
+TEST(PageView, ShowsTheRefreshedPageAnimatesAndShowsNoMenu) {
+  WNDCLASSW c = {};
+  c.lpfnWndProc = ParentProc;
+  c.hInstance = GetModuleHandleW(nullptr);
+  c.lpszClassName = L"ZunpaTestViewParent";
+  RegisterClassW(&c);
+  HWND parent = CreateWindowW(L"ZunpaTestViewParent", L"", WS_POPUP | WS_VISIBLE, 0, 0, 240, 220, nullptr, nullptr,
+                              nullptr, nullptr);
+  CWeb_show view;
+  ASSERT_TRUE(view.Create(parent, {0, 0, 240, 220}, 1005));
+  EXPECT_EQ(GetDlgCtrlID(view.GetSafeHwnd()), 1005);
+
+  channeltest::TempFolder temp;
+  const std::string folder = temp.path() + "图聊\\";
+  CreateDirectoryW(Wide(folder).c_str(), nullptr);
+  PanelPage page;
+  page.state = Loading;
+  page.tempFolder = folder;
+  page.pictures = {"", std::string(ZUNPA_TEST_DATA) + "/channel/anim.gif", ""};
+  ViewHost host;
+  host.view = &view;
+  RefreshResultPage(page, host);
+  EXPECT_EQ(host.boxes, 0);
+  ASSERT_TRUE(channeltest::FileExists(page.pagePath)) << page.pagePath;
+  EXPECT_EQ(channeltest::ReadFile(page.pagePath).substr(0, 6), "<html>");
+  EXPECT_EQ(view.Painter().Content().picture, page.pictures.waiting);
+
+  Canvas canvas(240, 220);
+  SendMessageW(view.GetSafeHwnd(), WM_PRINTCLIENT, reinterpret_cast<WPARAM>(canvas.dc), PRF_CLIENT);
+  GdiFlush();
+  EXPECT_TRUE(Near(canvas.At(115, 72), RGB(255, 0, 0)));
+  // The waiting picture animates by itself.
+  channeltest::Dispatch(250);
+  EXPECT_EQ(view.Painter().CurrentFrame(), 1u);
+  SendMessageW(view.GetSafeHwnd(), WM_PRINTCLIENT, reinterpret_cast<WPARAM>(canvas.dc), PRF_CLIENT);
+  GdiFlush();
+  EXPECT_TRUE(Near(canvas.At(115, 72), RGB(0, 0, 255)));
+
+  // A right click gives it the focus and no menu reaches anyone.
+  SendMessageW(view.GetSafeHwnd(), WM_RBUTTONDOWN, MK_RBUTTON, MAKELPARAM(10, 10));
+  SendMessageW(view.GetSafeHwnd(), WM_CONTEXTMENU, reinterpret_cast<WPARAM>(view.GetSafeHwnd()), MAKELPARAM(10, 10));
+  EXPECT_EQ(GetFocus(), view.GetSafeHwnd());
+  EXPECT_EQ(g_parentContextMenus, 0);
+  DestroyWindow(parent);
+  EXPECT_EQ(view.GetSafeHwnd(), nullptr);
+}
+
+TEST(PageView, TheDialogFilterTurnsKeysIntoPanelCommands) {
+  struct Case {
+    UINT message;
+    WPARAM wParam;
+    UINT swallowed;
+    bool ctrl;
+    PageViewAction::Kind kind;
+    UINT posted;
+  };
+  const Case cases[] = {
+      {WM_RBUTTONDOWN, 0, 0, false, PageViewAction::PostToPanel, WM_USER + 6},
+      {WM_RBUTTONDOWN, 0, WM_RBUTTONDOWN, false, PageViewAction::Swallow, 0},  // while a dialog is open
+      {WM_KEYDOWN, 'C', 0, true, PageViewAction::PostToPanel, WM_USER + 7},
+      {WM_KEYDOWN, 'S', 0, true, PageViewAction::PostToPanel, WM_USER + 8},
+      {WM_KEYDOWN, 'E', 0, true, PageViewAction::PostToPanel, WM_USER + 9},
+      {WM_KEYDOWN, 'C', 0, false, PageViewAction::Swallow, 0},
+      {WM_KEYDOWN, VK_RETURN, 0, false, PageViewAction::Swallow, 0},
+      {WM_KEYDOWN, VK_ESCAPE, 0, false, PageViewAction::Swallow, 0},
+      {WM_SYSCOMMAND, SC_CLOSE, 0, false, PageViewAction::CloseFrame, 0},
+      {WM_LBUTTONDOWN, 0, 0, false, PageViewAction::PassOn, 0},
+      {WM_MOUSEMOVE, 0, 0, true, PageViewAction::PassOn, 0},
+  };
+  for (const Case& c : cases) {
+    PageViewAction a = TranslatePageViewMessage(c.message, c.wParam, c.swallowed, c.ctrl);
+    EXPECT_EQ(a.kind, c.kind) << std::hex << c.message << " " << c.wParam;
+    EXPECT_EQ(a.message, c.posted) << std::hex << c.message << " " << c.wParam;
+  }
 }
 
 }  // namespace
