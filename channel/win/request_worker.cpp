@@ -150,9 +150,10 @@ bool RequestWorker::Start(const std::string& sentence) {
 
 void RequestWorker::Cancel() {
   const ULONGLONG deadline = GetTickCount64() + kWorkerStopMs;
+  std::shared_ptr<Run> run = job_->run;
+  if (run) run->cancelled = true;  // before the abort, which lets the worker go on at once
   request_->Abort();
-  if (std::shared_ptr<Run> run = job_->run) {
-    run->cancelled = true;
+  if (run) {
     // A message on its way is delivered before the stop returns, unless this
     // thread is handling it right now (then it is the one below us).
     if (!InSendMessage()) {

@@ -29,11 +29,10 @@ struct WorkerWindows {
   HWND replace = nullptr;  // likewise, picture gift panels only
 };
 
-// How long stopping waits for a worker before leaving it behind, so that a
-// closing panel or the exiting program never waits 2 s. Closing the handles
-// ends a blocked request at once on Windows; Wine finishes the blocked call
-// first, so there the worker is left behind and ends on its own when the
-// service answers or its time-outs pass, holding its own references.
+// How long stopping waits for a worker at most, so that a closing panel or
+// the exiting program never waits 2 s. Closing the handles ends a request at
+// once; a worker that still does not end (a failure box it shows, say) is left
+// behind holding its own references.
 inline constexpr DWORD kWorkerStopMs = 1500;
 
 class RequestWorker {

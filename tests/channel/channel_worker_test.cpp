@@ -153,6 +153,8 @@ TEST_F(WorkerTest, StoppingDuringASlowRequestIsQuickAndSilent) {
   worker.Cancel();
   ULONGLONG took = GetTickCount64() - begin;
   EXPECT_LT(took, 2000u) << "the stop waits less than 2 s";
+  EXPECT_EQ(WaitForSingleObject(worker.Thread(), 0), WAIT_OBJECT_0) << "closing the handles ended the worker";
+  EXPECT_FALSE(worker.Busy());
   channeltest::Dispatch(4000);  // past the stand-in's answer
   EXPECT_TRUE(g_received.empty()) << "nothing reaches the panel after the stop";
   EXPECT_TRUE(boxes.empty()) << "a stopped request shows no failure box";
