@@ -14,13 +14,17 @@
 struct Run {
   std::string sentence;
   std::atomic<bool> cancelled{false};
+  std::atomic<bool> talking{false};  // inside Talk: the window thread may be handling our message
   std::mutex sendLock;
 
-  // Runs `talk` (messages to windows) unless the run was stopped.
+  // Runs `talk` (one message to a window) unless the run was stopped.
   template <typename F>
   void Talk(F talk) {
     std::lock_guard<std::mutex> lock(sendLock);
-    if (!cancelled) talk();
+    if (cancelled) return;
+    talking = true;
+    talk();
+    talking = false;
   }
 };
 
@@ -68,14 +72,16 @@ unsigned __stdcall ThreadPostRequest(void* parameter) {
   try {
     PanelState state = job.request->Post(run.sentence);
     const WorkerWindows& w = job.windows;
+    const bool picture = state == Done;
     run.Talk([&] {
       if (w.panel) SendMessageW(w.panel, kMsgRequestDone, 0, 0);
-      bool picture = state == Done;
-      if (job.request->GetChannel() == LIWU) Enable(w.replace, picture);
-      Enable(w.save, picture);
-      Enable(w.copy, picture);
-      Enable(w.send, true);
-      Enable(w.input, true);
+    });
+    if (job.request->GetChannel() == LIWU) run.Talk([&] { Enable(w.replace, picture); });
+    run.Talk([&] { Enable(w.save, picture); });
+    run.Talk([&] { Enable(w.copy, picture); });
+    run.Talk([&] { Enable(w.send, true); });
+    run.Talk([&] { Enable(w.input, true); });
+    run.Talk([&] {
       if (w.input) SendMessageW(w.input, kMsgInputFocus, static_cast<WPARAM>(-1), static_cast<LPARAM>(-1));
     });
   } catch (...) {
@@ -153,14 +159,15 @@ void RequestWorker::Cancel() {
   std::shared_ptr<Run> run = job_->run;
   if (run) run->cancelled = true;  // before the abort, which lets the worker go on at once
   request_->Abort();
+  // Stopped while handling a message another thread sent, perhaps the
+  // worker's own (it then waits for us): answer it now, so that the worker goes
+  // on and finds itself stopped at its next message.
+  if (run && run->talking && InSendMessage()) ReplyMessage(0);
+  // A message on its way is delivered before the stop returns.
   if (run) {
-    // A message on its way is delivered before the stop returns, unless this
-    // thread is handling it right now (then it is the one below us).
-    if (!InSendMessage()) {
-      bool locked = false;
-      while (!(locked = run->sendLock.try_lock()) && GetTickCount64() < deadline) HandleSentMessages(10);
-      if (locked) run->sendLock.unlock();
-    }
+    bool locked = false;
+    while (!(locked = run->sendLock.try_lock()) && GetTickCount64() < deadline) HandleSentMessages(10);
+    if (locked) run->sendLock.unlock();
   }
   WaitForThread(thread_, deadline);
   WaitForThread(usageThread_, deadline);

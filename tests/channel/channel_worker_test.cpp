@@ -25,10 +25,12 @@ struct Received {
 
 std::vector<Received> g_received;
 BlendRequest* g_request = nullptr;
+RequestWorker* g_stopOnDone = nullptr;  // stopped from inside the panel's handling of the result
 
 LRESULT CALLBACK Record(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
   if (message == kMsgRequestDone || message == kMsgInputFocus)
     g_received.push_back({window, message, wParam, lParam, g_request ? g_request->State() : Initial});
+  if (message == kMsgRequestDone && g_stopOnDone) g_stopOnDone->Cancel();
   return DefWindowProcW(window, message, wParam, lParam);
 }
 
@@ -252,6 +254,21 @@ TEST_F(WorkerTest, SendTextRefusesOrDisablesTheControlsAndStarts) {
   EXPECT_EQ(shown, (std::vector<std::pair<std::string, UINT>>{{"您发的太快了，等一下吧!", MB_ICONINFORMATION}}));
   EXPECT_TRUE(send("hello"));
   ASSERT_TRUE(channeltest::WaitDispatching(worker.Thread(), 30000));
+}
+
+TEST_F(WorkerTest, StoppedFromInsideTheResultMessageNothingFollows) {
+  RequestWorker worker(MakeRequest(TUYU, ZUNPA_STANDIN_PORT), panel.w);
+  g_stopOnDone = &worker;
+  ASSERT_TRUE(worker.Start("hello"));
+  ULONGLONG begin = GetTickCount64();
+  ASSERT_TRUE(channeltest::WaitDispatching(worker.Thread(), 30000));
+  g_stopOnDone = nullptr;
+  channeltest::Dispatch(300);
+  ASSERT_EQ(g_received.size(), 1u) << "the result message, and no focus message after the stop";
+  EXPECT_EQ(g_received[0].message, kMsgRequestDone);
+  EXPECT_FALSE(Enabled(panel.w.send)) << "nothing enabled after the stop";
+  EXPECT_LT(GetTickCount64() - begin, 10000u);
+  EXPECT_FALSE(worker.Busy());
 }
 
 }  // namespace
