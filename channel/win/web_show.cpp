@@ -93,6 +93,21 @@ LRESULT CWeb_show::Handle(UINT message, WPARAM wParam, LPARAM lParam) {
   return DefWindowProcW(hwnd_, message, wParam, lParam);
 }
 
+int WaitBrowserIdle(const CWeb_show& view) {
+  const ULONGLONG start = GetTickCount64();
+  for (;;) {
+    long state = view.GetReadyState();
+    if (state == 4 && !view.GetBusy()) return 4;
+    if (GetTickCount64() - start > 5000) return static_cast<int>(state);
+    MsgWaitForMultipleObjects(0, nullptr, FALSE, 10, QS_ALLINPUT);
+    MSG msg;
+    while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
+      TranslateMessage(&msg);
+      DispatchMessageW(&msg);
+    }
+  }
+}
+
 PageViewAction TranslatePageViewMessage(UINT message, WPARAM wParam, UINT swallowed, bool ctrlHeld) {
   if (swallowed != 0 && message == swallowed) return {PageViewAction::Swallow};
   if (message == WM_RBUTTONDOWN) return {PageViewAction::PostToPanel, WM_USER + 6};

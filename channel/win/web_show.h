@@ -40,6 +40,10 @@ class CWeb_show {
   PagePainter painter_;
 };
 
+// The view's ready state once it is complete and not busy, or the last one
+// read after 5 s; the thread's messages are handled meanwhile.
+int WaitBrowserIdle(const CWeb_show& view);
+
 // What the page view's dialog does with a message before the view sees it.
 struct PageViewAction {
   enum Kind {

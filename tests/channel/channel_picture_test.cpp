@@ -287,7 +287,7 @@ LRESULT CALLBACK ParentProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lPara
 struct ViewHost : WinResultPageHost {
   CWeb_show* view = nullptr;
   int boxes = 0;
-  int WaitBrowserIdle() override { return view->GetBusy() ? 0 : static_cast<int>(view->GetReadyState()); }
+  int WaitBrowserIdle() override { return ::WaitBrowserIdle(*view); }
   void Navigate(const std::string& page) override { view->Navigate(page); }
   void ShowRefreshFailureBox() override { ++boxes; }
   void SetInputText(const std::string&) override {}
