@@ -1,14 +1,19 @@
 #!/bin/sh
 # Installs what is missing, builds the Windows program and starts it under Wine
-# (on a private Xvfb display when no display is available).
+# on the display in use; without one, on a private Xvfb display that a browser
+# shows (noVNC on loopback; the address is printed).
 set -e
 cd "$(dirname "$0")/.."
-./scripts/setup.sh
+[ -n "$DISPLAY" ] && ZUNPA_KEEP_DISPLAY=1
+if [ -n "$ZUNPA_KEEP_DISPLAY" ]; then ./scripts/setup.sh; else ./scripts/setup.sh view; fi
 ./scripts/build.sh win64
 . ./scripts/wine-env.sh build/win64
-[ -n "$DISPLAY" ] && ZUNPA_KEEP_DISPLAY=1
 trap zunpa_wine_down EXIT INT TERM
 zunpa_wine_up
+if [ -z "$ZUNPA_KEEP_DISPLAY" ]; then
+  zunpa_view_up
+  echo "== no display here: open $ZUNPA_VIEW_URL in a browser on this machine to see the program"
+fi
 # The installed program's library paths, as the updater writes them.
 sh libraries/register-profile.sh "Z:$(pwd | tr / '\\')\\build\\win64\\dist\\"
 [ -f scripts/run-services.sh ] && . ./scripts/run-services.sh

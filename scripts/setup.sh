@@ -11,6 +11,8 @@ PKGS="cmake ninja-build g++ make pkg-config git
  clang libclang-rt-14-dev librsvg2-bin libcairo2-dev libpango1.0-dev
  curl libcurl4-openssl-dev libcpp-httplib-dev libpugixml-dev libssl-dev zlib1g-dev"
 WINEPKGS="wine wine64"
+# "setup.sh view": also the browser view of a private display (scripts/run.sh).
+[ "$1" = view ] && PKGS="$PKGS x11vnc novnc websockify"
 missing=""
 for p in $PKGS $WINEPKGS; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "ok installed" || missing="$missing $p"

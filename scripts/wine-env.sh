@@ -45,7 +45,24 @@ zunpa_wine_fonts() {
   $WINESERVER -w
 }
 
+# A browser view of the private display, on loopback only: x11vnc serves the
+# display, websockify serves noVNC's page and bridges it to x11vnc.
+# ZUNPA_VIEW_PORT chooses the page's port (default 6080 + display - 90).
+zunpa_view_up() {
+  n=${DISPLAY#:}
+  vnc_port=$((5900 + n))
+  web_port=${ZUNPA_VIEW_PORT:-$((6080 + n - 90))}
+  x11vnc -display "$DISPLAY" -localhost -rfbport "$vnc_port" -nopw -forever -shared -quiet >/dev/null 2>&1 &
+  ZUNPA_X11VNC_PID=$!
+  websockify --web /usr/share/novnc "127.0.0.1:$web_port" "127.0.0.1:$vnc_port" >/dev/null 2>&1 &
+  ZUNPA_WEBSOCKIFY_PID=$!
+  for i in $(seq 1 50); do curl -s -o /dev/null "http://127.0.0.1:$web_port/vnc.html" && break; sleep 0.1; done
+  ZUNPA_VIEW_URL="http://127.0.0.1:$web_port/vnc.html?autoconnect=1&resize=scale"
+}
+
 zunpa_wine_down() {
+  [ -n "$ZUNPA_WEBSOCKIFY_PID" ] && kill "$ZUNPA_WEBSOCKIFY_PID" 2>/dev/null
+  [ -n "$ZUNPA_X11VNC_PID" ] && kill "$ZUNPA_X11VNC_PID" 2>/dev/null
   $WINESERVER -k 2>/dev/null || true
   [ -n "$ZUNPA_XCOMPMGR_PID" ] && kill "$ZUNPA_XCOMPMGR_PID" 2>/dev/null
   [ -n "$ZUNPA_XVFB_PID" ] && kill "$ZUNPA_XVFB_PID" 2>/dev/null

@@ -12,7 +12,9 @@ BlendRequest::BlendRequest(Channel channel, ClientValues values, SentenceLookup*
       values_(std::move(values)),
       lookup_(lookup),
       makeSession_(CreateHttpSession),
-      download_(DownloadToFile),
+      download_([this](const std::string& address, const std::string& file, unsigned limitMs, std::string& error) {
+        return DownloadToFile(address, file, limitMs, error, &aborted_);
+      }),
       downloadLimitMs_(ZUNPA_DOWNLOAD_LIMIT_MS) {}
 
 BlendRequest::~BlendRequest() {
@@ -76,16 +78,21 @@ PanelState BlendRequest::Post(std::string sentence) {
 
     if (!blendConnection_) {
       WriteLog("创建文字合成连接失败,重新创建");
+      std::lock_guard<std::mutex> lock(connectionLock_);
       if (blendSession_) blendConnection_ = blendSession_->Connect(endpoints_.blend.host, endpoints_.blend.port);
     }
     if (blendConnection_) blendConnection_->SetTimeouts(kBlendTimeoutMs, kBlendTimeoutMs);
 
-    if (std::atoi(q.templateId.c_str()) >= 0 && std::atoi(q.resultKind.c_str()) >= 0) {
-      lastReply_ = SendRequest(blendConnection_.get(), lastRequest_, ReplyCheck::Url, box_);
+    // An aborted request tells nobody.
+    FailureBox box = [this](const std::string& text) {
+      if (box_ && !aborted_) box_(text);
+    };
+    if (!aborted_ && std::atoi(q.templateId.c_str()) >= 0 && std::atoi(q.resultKind.c_str()) >= 0) {
+      lastReply_ = SendRequest(blendConnection_.get(), lastRequest_, ReplyCheck::Url, box);
     } else {
       lastReply_ = kExceptionReply;
     }
-    if (lastReply_ == kExceptionReply) {
+    if (lastReply_ == kExceptionReply || aborted_) {
       state_ = Failed;
     } else {
       std::string address = lastReply_;
@@ -122,10 +129,28 @@ bool BlendRequest::DownLoadFile(const std::string& addresses) {
   }
 }
 
+void BlendRequest::Abort() {
+  aborted_ = true;
+  std::lock_guard<std::mutex> lock(connectionLock_);
+  if (blendConnection_) blendConnection_->Abort();
+  if (usageConnection_) usageConnection_->Abort();
+}
+
+void BlendRequest::Resume() {
+  if (!aborted_) return;
+  std::lock_guard<std::mutex> lock(connectionLock_);
+  aborted_ = false;
+  SafeDeleteConnection(blendConnection_);
+  if (blendSession_) blendConnection_ = blendSession_->Connect(endpoints_.blend.host, endpoints_.blend.port);
+}
+
 std::string BlendRequest::SendUsageReport() {
   try {
-    if (!usageConnection_ && usageSession_)
+    if (aborted_) return kExceptionReply;
+    if (!usageConnection_ && usageSession_) {
+      std::lock_guard<std::mutex> lock(connectionLock_);
       usageConnection_ = usageSession_->Connect(endpoints_.usage.host, endpoints_.usage.port);
+    }
     std::string request = BuildUsageRequest(endpoints_.usage.path.empty() ? kUsagePath : endpoints_.usage.path,
                                             values_.machineId, values_.jiami, values_.partner, values_.userId,
                                             values_.cipherKey);

@@ -4,8 +4,10 @@
 // runs Post on its worker thread; zunpa-cli and the tests run it directly.
 #pragma once
 
+#include <atomic>
 #include <functional>
 #include <memory>
+#include <mutex>
 #include <string>
 #include <vector>
 
@@ -63,6 +65,13 @@ class BlendRequest {
   // The usage report (once per run); the reply is ignored and returned.
   std::string SendUsageReport();
 
+  // From any thread: a running Post or usage report ends at once (its request
+  // or download fails, no failure box), and every later one fails until Resume.
+  void Abort();
+  bool Aborted() const { return aborted_; }
+  // While nothing runs: undoes an Abort and opens the blend connection anew.
+  void Resume();
+
   // Picture gift: the next Post reuses the shown template ("&rt=1").
   void SetReuse(bool reuse) { reuse_ = reuse; }
   bool Reuse() const { return reuse_; }
@@ -98,6 +107,8 @@ class BlendRequest {
   Endpoints endpoints_;
   std::unique_ptr<HttpSession> blendSession_, usageSession_;
   std::unique_ptr<HttpConnection> blendConnection_, usageConnection_;
+  std::mutex connectionLock_;  // the connections are replaced and aborted under it
+  std::atomic<bool> aborted_{false};
 
   PanelState state_ = Initial;
   bool reuse_ = false;

@@ -4,6 +4,7 @@
 // (WinInet on Windows, libcurl on Linux) behind the two small interfaces below.
 #pragma once
 
+#include <atomic>
 #include <functional>
 #include <memory>
 #include <string>
@@ -36,6 +37,9 @@ class HttpConnection {
   // one read of at most kReplyBufferSize bytes. A reply with an HTTP error
   // status is still a reply. False with a message when the request failed.
   virtual bool Post(const std::string& object, std::string& reply, std::string& error) = 0;
+  // Called from another thread: a request running on the connection fails at
+  // once, and so does every later one. The default does nothing.
+  virtual void Abort() {}
 };
 
 // A session: its options and the connections opened from it.
@@ -51,9 +55,10 @@ class HttpSession {
 std::unique_ptr<HttpSession> CreateHttpSession();
 
 // Downloads `address` into `file` (GBK path); gives up once `limitMs` have
-// passed since the download began. A partial file is removed. False with a
-// message on failure.
-bool DownloadToFile(const std::string& address, const std::string& file, unsigned limitMs, std::string& error);
+// passed since the download began, or once `cancel` is set. A partial file is
+// removed. False with a message on failure.
+bool DownloadToFile(const std::string& address, const std::string& file, unsigned limitMs, std::string& error,
+                    const std::atomic<bool>* cancel = nullptr);
 
 // Steps 6 to 8 of a request: the "<" rule and, with check Url, the "http"
 // prefix rule (logs "发送请求返回错误，错误码 %s").

@@ -102,26 +102,28 @@ struct DownloadState {
   FILE* file;
   uint64_t begin;
   unsigned limitMs;
+  const std::atomic<bool>* cancel;
 };
 
 // Called at every progress notification: abort once the time limit is passed.
 int CheckTimeLimit(void* user, curl_off_t, curl_off_t, curl_off_t, curl_off_t) {
   auto* s = static_cast<DownloadState*>(user);
-  return NowMs() - s->begin > s->limitMs ? 1 : 0;
+  return NowMs() - s->begin > s->limitMs || (s->cancel && *s->cancel) ? 1 : 0;
 }
 
 }  // namespace
 
 std::unique_ptr<HttpSession> CreateHttpSession() { return std::make_unique<CurlSession>(); }
 
-bool DownloadToFile(const std::string& address, const std::string& file, unsigned limitMs, std::string& error) {
+bool DownloadToFile(const std::string& address, const std::string& file, unsigned limitMs, std::string& error,
+                    const std::atomic<bool>* cancel) {
   GlobalInit();
   CURL* c = curl_easy_init();
   if (!c) {
     error = "curl_easy_init failed";
     return false;
   }
-  DownloadState state{std::fopen(file.c_str(), "wb"), NowMs(), limitMs};
+  DownloadState state{std::fopen(file.c_str(), "wb"), NowMs(), limitMs, cancel};
   if (!state.file) {
     curl_easy_cleanup(c);
     error = "cannot create " + file;

@@ -1,5 +1,5 @@
 // Picture downloads on Windows: URLDownloadToFile with a progress object that
-// aborts the download once its time limit has passed.
+// aborts the download once its time limit has passed or it is cancelled.
 #include <windows.h>
 #include <urlmon.h>
 
@@ -12,7 +12,8 @@ namespace {
 // The download progress object: only OnProgress does something.
 class CBindCallback : public IBindStatusCallback {
  public:
-  explicit CBindCallback(DWORD limitMs) : begin_(GetTickCount()), limitMs_(limitMs) {}
+  CBindCallback(DWORD limitMs, const std::atomic<bool>* cancel)
+      : begin_(GetTickCount()), limitMs_(limitMs), cancel_(cancel) {}
 
   HRESULT STDMETHODCALLTYPE QueryInterface(REFIID riid, void** object) override {
     if (riid == IID_IUnknown || riid == IID_IBindStatusCallback) {
@@ -28,7 +29,7 @@ class CBindCallback : public IBindStatusCallback {
   ULONG STDMETHODCALLTYPE Release() override { return InterlockedDecrement(&refs_); }
 
   HRESULT STDMETHODCALLTYPE OnProgress(ULONG, ULONG, ULONG, LPCWSTR) override {
-    return GetTickCount() - begin_ > limitMs_ ? E_ABORT : S_OK;
+    return GetTickCount() - begin_ > limitMs_ || (cancel_ && *cancel_) ? E_ABORT : S_OK;
   }
   HRESULT STDMETHODCALLTYPE OnStartBinding(DWORD, IBinding*) override { return E_NOTIMPL; }
   HRESULT STDMETHODCALLTYPE GetPriority(LONG*) override { return E_NOTIMPL; }
@@ -41,15 +42,17 @@ class CBindCallback : public IBindStatusCallback {
  private:
   DWORD begin_;
   DWORD limitMs_;
+  const std::atomic<bool>* cancel_;
   LONG refs_ = 1;
 };
 
 }  // namespace
 
-bool DownloadToFile(const std::string& address, const std::string& file, unsigned limitMs, std::string& error) {
+bool DownloadToFile(const std::string& address, const std::string& file, unsigned limitMs, std::string& error,
+                    const std::atomic<bool>* cancel) {
   HRESULT com = CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED);
   std::wstring path = Wide(file);
-  CBindCallback callback(limitMs);
+  CBindCallback callback(limitMs, cancel);
   HRESULT hr = URLDownloadToFileW(nullptr, Wide(address).c_str(), path.c_str(), 0, &callback);
   if (FAILED(hr)) {
     error = ErrorText(static_cast<unsigned long>(hr));

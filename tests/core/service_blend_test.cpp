@@ -239,4 +239,27 @@ TEST(SentenceCheck, RefusalsInOrder) {
   EXPECT_EQ(RefusalText(SendRefusal::Empty, LIWU), "发送内容不可为空！");
 }
 
+TEST(BlendRequest, AnAbortedRequestSendsNothingMoreAndSaysNothing) {
+  Road road(TUYU);
+  // Aborted while the request is on the wire: it fails without a box.
+  road.wire.answer = [&road](const std::string&, std::string&) {
+    road.request->Abort();
+    return false;
+  };
+  EXPECT_EQ(road.request->Post("hello"), Failed);
+  EXPECT_TRUE(road.boxes.empty());
+  EXPECT_TRUE(road.downloads.empty());
+  // Until Resume, nothing is sent.
+  size_t sent = road.wire.sent.size();
+  EXPECT_EQ(road.request->Post("hello"), Failed);
+  EXPECT_EQ(road.wire.sent.size(), sent);
+  EXPECT_EQ(road.request->SendUsageReport(), "exception");
+  // Resume opens the blend connection anew; the next request works.
+  road.wire.answer = [](const std::string&, std::string& reply) { return reply = "http://service/files/2.png", true; };
+  size_t connects = road.wire.connects.size();
+  road.request->Resume();
+  EXPECT_EQ(road.wire.connects.size(), connects + 1);
+  EXPECT_EQ(road.request->Post("hello"), Done);
+}
+
 }  // namespace

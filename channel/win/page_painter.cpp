@@ -1,0 +1,107 @@
+#include "channel/win/page_painter.h"
+
+#include "channel/win/picture_decode.h"
+#include "common/read_file.h"
+#include "win/afx.h"
+
+namespace {
+
+// Frame delays of an animated picture in ms. Browsers show frames of 0 or
+// 10 ms for 100 ms, and so do we.
+std::vector<unsigned> FrameDelays(Gdiplus::Bitmap& picture) {
+  std::vector<unsigned> delays;
+  GUID time = Gdiplus::FrameDimensionTime;
+  UINT frames = picture.GetFrameCount(&time);
+  if (frames < 2) return delays;
+  UINT size = picture.GetPropertyItemSize(PropertyTagFrameDelay);
+  std::vector<char> buffer(size);
+  auto* item = reinterpret_cast<Gdiplus::PropertyItem*>(buffer.data());
+  bool known = size > 0 && picture.GetPropertyItem(PropertyTagFrameDelay, size, item) == Gdiplus::Ok;
+  for (UINT i = 0; i < frames; ++i) {
+    unsigned hundredths = 0;
+    if (known && (i + 1) * sizeof(LONG) <= item->length) hundredths = static_cast<const LONG*>(item->value)[i];
+    delays.push_back(hundredths <= 1 ? 100 : hundredths * 10);
+  }
+  return delays;
+}
+
+}  // namespace
+
+PagePainter::PagePainter() {
+  // 9 pt at the screen's resolution, the page's Chinese face.
+  HDC screen = GetDC(nullptr);
+  int height = -MulDiv(9, GetDeviceCaps(screen, LOGPIXELSY), 72);
+  ReleaseDC(nullptr, screen);
+  tipFont_ = CreateFontW(height, 0, 0, 0, FW_NORMAL, FALSE, FALSE, FALSE, GB2312_CHARSET, OUT_DEFAULT_PRECIS,
+                         CLIP_DEFAULT_PRECIS, DEFAULT_QUALITY, DEFAULT_PITCH, L"宋体");
+}
+
+PagePainter::~PagePainter() {
+  if (tipFont_) DeleteObject(tipFont_);
+}
+
+void PagePainter::Clear() {
+  content_ = PageContent();
+  picture_.reset();
+  delaysMs_.clear();
+  frame_ = 0;
+}
+
+bool PagePainter::Load(const std::string& gbkPagePath) {
+  Clear();
+  std::string page;
+  if (!ReadWholeFile(gbkPagePath, page) || !ReadResultPage(page, content_)) return false;
+  picture_ = DecodePictureFile(content_.picture);
+  if (picture_) delaysMs_ = FrameDelays(*picture_);
+  return true;
+}
+
+SIZE PagePainter::PictureSize() const {
+  if (!picture_) return {0, 0};
+  return {static_cast<LONG>(picture_->GetWidth()), static_cast<LONG>(picture_->GetHeight())};
+}
+
+RECT PagePainter::PictureRect(SIZE client) const {
+  SIZE s = PictureSize();
+  LONG left = (client.cx - s.cx) / 2;
+  LONG top = (client.cy - s.cy) / (content_.layout == PageLayout::Third ? 3 : 2);
+  return {left, top, left + s.cx, top + s.cy};
+}
+
+unsigned PagePainter::FrameDelayMs() const { return delaysMs_.empty() ? 0 : delaysMs_[frame_]; }
+
+void PagePainter::NextFrame() {
+  if (delaysMs_.size() < 2) return;
+  frame_ = (frame_ + 1) % static_cast<unsigned>(delaysMs_.size());
+  GUID time = Gdiplus::FrameDimensionTime;
+  picture_->SelectActiveFrame(&time, frame_);
+}
+
+void PagePainter::Paint(HDC dc, const RECT& client) const {
+  const int w = client.right - client.left, h = client.bottom - client.top;
+  if (w <= 0 || h <= 0) return;
+  HDC memory = CreateCompatibleDC(dc);
+  HBITMAP canvas = CreateCompatibleBitmap(dc, w, h);
+  HGDIOBJ oldBitmap = SelectObject(memory, canvas);
+  RECT all = {0, 0, w, h};
+  FillRect(memory, &all, static_cast<HBRUSH>(GetStockObject(WHITE_BRUSH)));
+  if (picture_) {
+    RECT at = PictureRect({w, h});
+    Gdiplus::Graphics g(memory);
+    g.DrawImage(picture_.get(), Gdiplus::Rect(at.left, at.top, at.right - at.left, at.bottom - at.top), 0, 0,
+                at.right - at.left, at.bottom - at.top, Gdiplus::UnitPixel);
+  }
+  if (!content_.tip.empty()) {
+    HGDIOBJ oldFont = SelectObject(memory, tipFont_);
+    SetTextColor(memory, kTipColour);
+    SetBkMode(memory, TRANSPARENT);
+    std::wstring tip = Wide(content_.tip);
+    RECT line = {kTipLeft, kTipTop, w - kTipLeft, h};
+    DrawTextW(memory, tip.c_str(), static_cast<int>(tip.size()), &line, DT_LEFT | DT_TOP | DT_WORDBREAK | DT_NOPREFIX);
+    SelectObject(memory, oldFont);
+  }
+  BitBlt(dc, client.left, client.top, w, h, memory, 0, 0, SRCCOPY);
+  SelectObject(memory, oldBitmap);
+  DeleteObject(canvas);
+  DeleteDC(memory);
+}

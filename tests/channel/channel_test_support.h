@@ -1,0 +1,74 @@
+// Small helpers of the channel tests under Wine.
+#pragma once
+
+#include <windows.h>
+
+#include <fstream>
+#include <iterator>
+#include <string>
+
+#include "win/afx.h"
+
+namespace channeltest {
+
+// A fresh folder under the temporary folder (GBK path ending in a backslash).
+class TempFolder {
+ public:
+  TempFolder() {
+    wchar_t base[MAX_PATH];
+    GetTempPathW(MAX_PATH, base);
+    std::wstring path = std::wstring(base) + L"zunpa_channel_" + std::to_wstring(GetCurrentProcessId()) + L"_" +
+                        std::to_wstring(GetTickCount64()) + L"\\";
+    CreateDirectoryW(path.c_str(), nullptr);
+    path_ = Narrow(path);
+  }
+  const std::string& path() const { return path_; }
+
+ private:
+  std::string path_;
+};
+
+inline void DispatchWaiting() {
+  MSG msg;
+  while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
+    TranslateMessage(&msg);
+    DispatchMessageW(&msg);
+  }
+}
+
+// Handles this thread's messages for `ms`.
+inline void Dispatch(DWORD ms) {
+  ULONGLONG end = GetTickCount64() + ms;
+  for (ULONGLONG now; (now = GetTickCount64()) < end;) {
+    MsgWaitForMultipleObjects(0, nullptr, FALSE, static_cast<DWORD>(end - now), QS_ALLINPUT);
+    DispatchWaiting();
+  }
+}
+
+// Waits for a handle while handling this thread's messages; false on time-out.
+inline bool WaitDispatching(HANDLE handle, DWORD ms) {
+  ULONGLONG end = GetTickCount64() + ms;
+  for (ULONGLONG now; (now = GetTickCount64()) < end;) {
+    DWORD r = MsgWaitForMultipleObjects(1, &handle, FALSE, static_cast<DWORD>(end - now), QS_ALLINPUT);
+    if (r == WAIT_OBJECT_0) return true;
+    if (r != WAIT_OBJECT_0 + 1) return false;
+    DispatchWaiting();
+  }
+  return false;
+}
+
+inline bool FileExists(const std::string& gbkPath) {
+  return GetFileAttributesW(Wide(gbkPath).c_str()) != INVALID_FILE_ATTRIBUTES;
+}
+
+inline std::string ReadFile(const std::string& path) {
+  std::ifstream in(Wide(path).c_str(), std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+inline void WriteFile(const std::string& path, const std::string& bytes) {
+  std::ofstream out(Wide(path).c_str(), std::ios::binary | std::ios::trunc);
+  out << bytes;
+}
+
+}  // namespace channeltest
