@@ -1,50 +1,12 @@
 // Picture downloads on Windows: URLDownloadToFile with a progress object that
-// aborts the download once its time limit has passed.
+// aborts the download once its time limit has passed (CBindCallback).
 #include <windows.h>
 #include <urlmon.h>
 
 #include "win/afx.h"
 #include "common/syserror.h"
 #include "service/http.h"
-
-namespace {
-
-// The download progress object: only OnProgress does something.
-class CBindCallback : public IBindStatusCallback {
- public:
-  explicit CBindCallback(DWORD limitMs) : begin_(GetTickCount()), limitMs_(limitMs) {}
-
-  HRESULT STDMETHODCALLTYPE QueryInterface(REFIID riid, void** object) override {
-    if (riid == IID_IUnknown || riid == IID_IBindStatusCallback) {
-      *object = static_cast<IBindStatusCallback*>(this);
-      AddRef();
-      return S_OK;
-    }
-    *object = nullptr;
-    return E_NOINTERFACE;
-  }
-  // Lives on the caller's stack: counting is a formality.
-  ULONG STDMETHODCALLTYPE AddRef() override { return InterlockedIncrement(&refs_); }
-  ULONG STDMETHODCALLTYPE Release() override { return InterlockedDecrement(&refs_); }
-
-  HRESULT STDMETHODCALLTYPE OnProgress(ULONG, ULONG, ULONG, LPCWSTR) override {
-    return GetTickCount() - begin_ > limitMs_ ? E_ABORT : S_OK;
-  }
-  HRESULT STDMETHODCALLTYPE OnStartBinding(DWORD, IBinding*) override { return E_NOTIMPL; }
-  HRESULT STDMETHODCALLTYPE GetPriority(LONG*) override { return E_NOTIMPL; }
-  HRESULT STDMETHODCALLTYPE OnLowResource(DWORD) override { return E_NOTIMPL; }
-  HRESULT STDMETHODCALLTYPE OnStopBinding(HRESULT, LPCWSTR) override { return E_NOTIMPL; }
-  HRESULT STDMETHODCALLTYPE GetBindInfo(DWORD*, BINDINFO*) override { return E_NOTIMPL; }
-  HRESULT STDMETHODCALLTYPE OnDataAvailable(DWORD, DWORD, FORMATETC*, STGMEDIUM*) override { return E_NOTIMPL; }
-  HRESULT STDMETHODCALLTYPE OnObjectAvailable(REFIID, IUnknown*) override { return E_NOTIMPL; }
-
- private:
-  DWORD begin_;
-  DWORD limitMs_;
-  LONG refs_ = 1;
-};
-
-}  // namespace
+#include "service/win/bind_callback.h"
 
 bool DownloadToFile(const std::string& address, const std::string& file, unsigned limitMs, std::string& error) {
   HRESULT com = CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED);
