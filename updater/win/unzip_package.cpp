@@ -100,6 +100,8 @@ bool WriteEntry(unzFile zip, const std::wstring& target, DWORD attributes, const
   }
   ok = ok && SetFileTime(file, &times.created, &times.accessed, &times.written);
   CloseHandle(file);
+  // Once more by name: not every file system applies them when a file is replaced.
+  if (ok && attributes) SetFileAttributesW(target.c_str(), attributes);
   return ok;
 }
 
