@@ -51,23 +51,27 @@ bool FetchToTemp(const std::string& address, const std::string& temp, CBindCallb
   return ok;
 }
 
+// The temporary download becomes the package file (replacing one left over);
+// a move, not a copy: packages are large and the data is written once less.
+void PutInPlace(const std::string& temp, const std::string& file) {
+  if (!MoveFileExW(Wide(temp).c_str(), Wide(file).c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_COPY_ALLOWED))
+    WriteLog(Fmt("拷贝文件出错 %s", file.c_str()));
+  DeleteFileW(Wide(temp).c_str());
+}
+
 }  // namespace
 
 bool CUpdater::DownloadPackage(const std::string& address, const std::string& packageFile, CBindCallback* callback) {
   if (Exists(packageFile)) return true;
   CBindCallback silent(INFINITE, nullptr, m_ullDownloadLimit);
   if (!FetchToTemp(address, m_strDownloadTemp, callback ? *callback : silent, m_ullDownloadLimit)) return false;
-  if (!CopyFileW(Wide(m_strDownloadTemp).c_str(), Wide(packageFile).c_str(), FALSE))
-    WriteLog(Fmt("拷贝文件出错 %s", packageFile.c_str()));
-  DeleteFileW(Wide(m_strDownloadTemp).c_str());
+  PutInPlace(m_strDownloadTemp, packageFile);
   // The signed statement beside the file; without it the installation refuses the package.
   std::string statement = packageFile + ".sig";
   DeleteFileW(Wide(statement).c_str());
   CBindCallback small(INFINITE, nullptr, kMaxStatementSize);
   if (FetchToTemp(address + ".sig", m_strDownloadTemp, small, kMaxStatementSize)) {
-    if (!CopyFileW(Wide(m_strDownloadTemp).c_str(), Wide(statement).c_str(), FALSE))
-      WriteLog(Fmt("拷贝文件出错 %s", statement.c_str()));
-    DeleteFileW(Wide(m_strDownloadTemp).c_str());
+    PutInPlace(m_strDownloadTemp, statement);
   } else {
     WriteLog(Fmt("下载签名文件失败 %s", (address + ".sig").c_str()));
   }
