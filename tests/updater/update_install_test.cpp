@@ -220,3 +220,34 @@ TEST_F(UpdaterTest, EarlierDownloadIsInstalledWithoutDownloadingAgain) {
   EXPECT_EQ(app_.GetProfileString("tuliao", "version"), kChatVersion);
   EXPECT_FALSE(FileExists(earlier));
 }
+
+TEST_F(UpdaterTest, ProgressWorkerDownloadsForcedAndOptionalPackagesThenInstalls) {
+  // A stand-in for the progress dialog: the worker writes the status into 1001,
+  // moves the bar 1000, hides the window and ends with WM_CLOSE.
+  HWND dialog = CreateWindowExW(0, L"STATIC", L"Zunpa", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 0, 0, 300, 100, nullptr,
+                                nullptr, nullptr, nullptr);
+  HWND bar = CreateWindowExW(0, PROGRESS_CLASSW, L"", WS_CHILD, 0, 0, 200, 20, dialog, reinterpret_cast<HMENU>(1000),
+                             nullptr, nullptr);
+  CreateWindowExW(0, L"EDIT", L"", WS_CHILD, 0, 30, 200, 20, dialog, reinterpret_cast<HMENU>(1001), nullptr, nullptr);
+  ASSERT_TRUE(dialog && bar);
+  app_.WriteProfileString("main", "version", kMainVersion);
+  Configure();
+  u_->CheckVersions();
+  u_->m_strMode = "021";  // picture chat forced, picture gift optional
+  u_->SetDialogUpdater();
+  HANDLE worker = CreateThread(nullptr, 0, CUpdater::DownloadThread, dialog, 0, nullptr);
+  ASSERT_TRUE(worker);
+  // The worker sends to the window: keep dispatching until it ends.
+  for (DWORD r; (r = MsgWaitForMultipleObjects(1, &worker, FALSE, 60000, QS_ALLINPUT)) != WAIT_OBJECT_0;) {
+    ASSERT_EQ(r, static_cast<DWORD>(WAIT_OBJECT_0 + 1)) << "the worker did not end";
+    MSG msg;
+    while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) DispatchMessageW(&msg);
+  }
+  CloseHandle(worker);
+  EXPECT_FALSE(IsWindow(dialog));  // closed by WM_CLOSE
+  EXPECT_EQ(u_->InstalledFlags(), 7) << Log();
+  std::string log = Log();
+  for (const char* text : {"下载图聊标签升级文件成功", "静默下载图礼标签升级文件成功", "升级完毕"})
+    EXPECT_NE(log.find(text), std::string::npos) << text;
+  EXPECT_EQ(log.find("主程序升级文件解压"), std::string::npos);  // not part of this update
+}

@@ -1,5 +1,6 @@
 #include "update_support.h"
 
+#include <commctrl.h>
 #include <shlwapi.h>
 
 #include "common/log.h"
@@ -29,6 +30,8 @@ std::string ReadRegString(HKEY root, const std::string& key, const std::string& 
 }
 
 void UpdaterTest::SetUp() {
+  INITCOMMONCONTROLSEX controls = {sizeof controls, ICC_PROGRESS_CLASS};
+  InitCommonControlsEx(&controls);  // the progress bar of the downloads
   app_.m_strProfileName = "zunpaUpdate";
   app_.SetRegistryKey("RUVO");
   SHDeleteKeyW(HKEY_CURRENT_USER, L"Software\\RUVO\\zunpaUpdate");
