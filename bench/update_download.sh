@@ -18,7 +18,7 @@ for _ in $(seq 1 100); do curl -s -o /dev/null "http://127.0.0.1:$port/stats" &&
 url="http://127.0.0.1:$port/product/pc/main/file/"
 set -- build/win64   # the argument of the sourced script (sh passes none)
 . ./scripts/wine-env.sh build/win64
-zunpa_wine_up >/dev/null 2>&1
+$WINESERVER -p || true   # no display needed: the persistent server only
 curl_best=0
 for i in $(seq 1 "$runs"); do
   rate=$(curl -s -o "$work/curl.zip" -w '%{speed_download}' "$url")

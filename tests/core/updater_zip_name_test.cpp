@@ -71,6 +71,8 @@ TEST(ZipEntryName, NoResultClimbsOut) {
           EXPECT_EQ(inside->find(':'), std::string::npos) << name;
           std::string path = "\\" + *inside + "\\";
           for (const char* step : {"\\..\\", "\\.\\", "\\\\"})
-            if (!inside->empty()) EXPECT_EQ(path.find(step), std::string::npos) << name;
+            if (!inside->empty()) {
+              EXPECT_EQ(path.find(step), std::string::npos) << name;
+            }
         }
 }
