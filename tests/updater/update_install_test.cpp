@@ -6,6 +6,7 @@
 #include "common/log.h"
 #include "service/win/bind_callback.h"
 #include "update_support.h"
+#include "updater/win/run_pulic.h"
 
 using namespace updtest;
 using wintest::FileExists;
@@ -250,4 +251,29 @@ TEST_F(UpdaterTest, ProgressWorkerDownloadsForcedAndOptionalPackagesThenInstalls
   for (const char* text : {"下载图聊标签升级文件成功", "静默下载图礼标签升级文件成功", "升级完毕"})
     EXPECT_NE(log.find(text), std::string::npos) << text;
   EXPECT_EQ(log.find("主程序升级文件解压"), std::string::npos);  // not part of this update
+}
+
+TEST_F(UpdaterTest, RestartsTheMainProgramOnlyWhenItRanAndIsCurrent) {
+  u_->m_strServerVersion[kMainProgram] = kMainVersion;
+  app_.WriteProfileString("main", "version", kMainVersion);
+  u_->m_dwOwnPid = 1234;
+  u_->m_dwOwnTid = 5678;
+  EXPECT_FALSE(u_->RestartMainProgram());  // it was not running
+  EXPECT_EQ(Log(), "");
+  u_->m_bMainRunning = true;
+  EXPECT_FALSE(u_->RestartMainProgram());
+  EXPECT_NE(Log().find("Zunpa主程序文件不存在"), std::string::npos);
+  // A stand-in main program that stays until it is told to quit.
+  ASSERT_TRUE(CopyFileW(Wide(ZUNPA_FAKE_UPDATER).c_str(), Wide(program_.path() + "zunpa.exe").c_str(), FALSE));
+  ASSERT_TRUE(u_->RestartMainProgram());
+  EXPECT_NE(Log().find("重启Zunpa成功"), std::string::npos);
+  // Found by name among the processes, with the ids on its command line; then ended.
+  bool killed = false;
+  CRunPulic script([&killed](const std::string&, const std::string&, int level, const std::string&) {
+    killed = killed || level == 2;
+  });
+  for (int i = 0; i < 50 && !killed; ++i, Sleep(100)) script.ExecuteLine("Process kill /name zunpa.exe");
+  EXPECT_TRUE(killed);
+  app_.WriteProfileString("main", "version", "1.0.2.3.3");  // installed no longer current: no restart
+  EXPECT_FALSE(u_->RestartMainProgram());
 }
