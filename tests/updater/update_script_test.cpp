@@ -141,6 +141,12 @@ TEST_F(ScriptTest, ScriptFileNameAndMissingFile) {
   EXPECT_EQ(reports_[0].text, "不是一个.regs文件");
   EXPECT_TRUE(script.RunScript(temp_.path() + "missing.regs"));
   EXPECT_EQ(reports_.back().text, "打开文件失败!");
+  // Lines given one by one are trimmed; an empty one does nothing.
+  size_t before = reports_.size();
+  EXPECT_TRUE(script.ExecuteLine("   "));
+  EXPECT_EQ(reports_.size(), before);
+  script.ExecuteLine("  Regex add HKCU\\Software\\RUVO\\zunpaTest /v t /d 1 /t REG_SZ  ");
+  EXPECT_EQ(ReadRegString(HKEY_CURRENT_USER, kKey, "t"), "1");
 }
 
 TEST_F(ScriptTest, ProcessCommandsAgainstStandInProcesses) {

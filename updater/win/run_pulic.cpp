@@ -55,7 +55,10 @@ bool CRunPulic::RunScript(const std::string& scriptPath) {
   return true;
 }
 
-bool CRunPulic::ExecuteLine(const std::string& line) {
+bool CRunPulic::ExecuteLine(const std::string& text) {
+  size_t begin = text.find_first_not_of(" \t\r\n\v\f"), end = text.find_last_not_of(" \t\r\n\v\f");
+  if (begin == std::string::npos) return true;  // an empty line does nothing
+  std::string line = text.substr(begin, end - begin + 1);
   line_ = line;
   RegsCommand command = ParseCommand(line);
   switch (command.kind) {

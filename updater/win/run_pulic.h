@@ -19,6 +19,7 @@ class CRunPulic {
 
   // False only when the name does not end with ".regs".
   bool RunScript(const std::string& scriptPath);
+  // Runs one command line (trimmed first; an empty line does nothing).
   bool ExecuteLine(const std::string& line);
 
   // Process commands.
