@@ -9,6 +9,9 @@
 //   /trickle/<name>               a blended or template picture sent a few bytes at a time (time-out tests)
 //   /stats                        render times in microseconds since the last /stats?reset=1
 //   /control?slow=MS&html=0|1     switch the slow and HTML-error behaviours
+//   /product/pc/...               with --release DIR: the update server (update_release.h);
+//                                 --innet-port N adds the innet mode's test server, which
+//                                 serves DIR/innet when it exists, else DIR
 //
 // Every request line is appended to <dir>/requests.log before it is answered.
 #include <httplib.h>
@@ -26,6 +29,7 @@
 #include "tools/services/catalogue.h"
 #include "tools/services/draw.h"
 #include "tools/services/picture_store.h"
+#include "tools/services/update_release.h"
 
 namespace {
 
@@ -34,6 +38,8 @@ using services::Catalogue;
 struct Options {
   std::string host = "127.0.0.1";
   std::vector<int> ports;
+  std::string release;  // update server's release folder; empty: no update endpoints
+  int innetPort = 0;
   std::string dir = "zunpa-services-data";
   std::string catalogue = ZUNPA_CATALOGUE;
   size_t keep = 500;
@@ -44,7 +50,8 @@ struct Options {
 
 const char kUsage[] =
     "usage: zunpa-services [--host ADDR] [--port N]... [--dir DIR] [--catalogue FILE]\n"
-    "                      [--keep N] [--slow MS] [--html-error] [--max-text N]\n";
+    "                      [--keep N] [--slow MS] [--html-error] [--max-text N]\n"
+    "                      [--release DIR [--innet-port N]]\n";
 
 bool ParseOptions(int argc, char** argv, Options& o) {
   for (int i = 1; i < argc; ++i) {
@@ -59,6 +66,8 @@ bool ParseOptions(int argc, char** argv, Options& o) {
     else if (a == "--host" && value(o.host)) continue;
     else if (a == "--dir" && value(o.dir)) continue;
     else if (a == "--catalogue" && value(o.catalogue)) continue;
+    else if (a == "--release" && value(o.release)) continue;
+    else if (a == "--innet-port" && value(v)) o.innetPort = std::atoi(v.c_str());
     else if (a == "--port" && value(v)) o.ports.push_back(std::atoi(v.c_str()));
     else if (a == "--keep" && value(v)) o.keep = std::strtoul(v.c_str(), nullptr, 10);
     else if (a == "--slow" && value(v)) o.slowMs = std::atoi(v.c_str());
@@ -233,8 +242,21 @@ int main(int argc, char** argv) {
     auto s = std::make_unique<httplib::Server>();
     s->set_tcp_nodelay(true);  // replies leave at once: no delayed-ACK waits on loopback
     service.Install(*s);
+    if (!o.release.empty()) services::InstallUpdateEndpoints(*s, o.release);
     if (!s->bind_to_port(o.host, port)) {
       std::cerr << "zunpa-services: cannot listen on " << o.host << ":" << port << "\n";
+      return 1;
+    }
+    servers.push_back(std::move(s));
+  }
+  if (o.innetPort) {  // the innet mode's test server: update endpoints only
+    auto s = std::make_unique<httplib::Server>();
+    s->set_tcp_nodelay(true);
+    struct stat st;
+    std::string innet = o.release + "/innet";
+    services::InstallUpdateEndpoints(*s, stat(innet.c_str(), &st) == 0 ? innet : o.release);
+    if (o.release.empty() || !s->bind_to_port(o.host, o.innetPort)) {
+      std::cerr << "zunpa-services: cannot serve the test server on " << o.host << ":" << o.innetPort << "\n";
       return 1;
     }
     servers.push_back(std::move(s));

@@ -1,0 +1,19 @@
+// Signed package statements under libFuzzer: a statement that parses is
+// written back byte for byte, and is checked against the package it names.
+#include <cstddef>
+#include <cstdint>
+#include <cstdlib>
+#include <string_view>
+
+#include "updater/package_statement.h"
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  std::string_view bytes(reinterpret_cast<const char*>(data), size);
+  PackageStatement statement;
+  if (ParseStatement(bytes, statement) != StatementError::None) return 0;
+  if (StatementFile(statement.signedText, statement.signature) != bytes) std::abort();
+  if (StatementText(statement.name, statement.version, statement.sha256) != statement.signedText) std::abort();
+  if (CheckStatement(statement, statement.name, statement.version, statement.sha256) != StatementError::None)
+    std::abort();
+  return 0;
+}

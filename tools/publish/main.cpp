@@ -1,0 +1,142 @@
+// zunpa-publish: makes a release folder that the update server serves.
+//
+//   zunpa-publish --program DIR --release DIR --key PRIVATE.pem
+//                 --main VERSION --chat VERSION --gift VERSION [--regs FILE]
+//
+// From a build's program folder (<build>/dist) it packs ZP.zip (the program
+// files, skins, images and update.regs; not the libraries), GT.zip (bin/GT)
+// and GP.zip (bin/GP), signs each with the given P-256 key into "<zip>.sig"
+// (the statement binds the package name, its version and the SHA-256 of the
+// zip) and writes each version text into "<name>.version".
+#include <openssl/bn.h>
+#include <openssl/ec.h>
+#include <openssl/evp.h>
+#include <openssl/pem.h>
+#include <sys/stat.h>
+
+#include <filesystem>
+#include <fstream>
+#include <iostream>
+#include <map>
+#include <memory>
+#include <sstream>
+
+#include "tools/publish/zip_writer.h"
+#include "updater/package_statement.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+std::string ReadFile(const fs::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::ostringstream s;
+  s << in.rdbuf();
+  return s.str();
+}
+
+bool WriteFile(const fs::path& path, const std::string& bytes) {
+  std::ofstream out(path, std::ios::binary);
+  out << bytes;
+  return static_cast<bool>(out);
+}
+
+std::time_t ModifiedTime(const fs::path& path) {
+  struct stat st{};
+  return stat(path.c_str(), &st) == 0 ? st.st_mtime : 0;
+}
+
+// Which files of the program folder go into which package.
+bool InPackage(const std::string& relative, const std::string& code) {
+  bool chat = relative.rfind("bin/GT/", 0) == 0, gift = relative.rfind("bin/GP/", 0) == 0;
+  if (code == "GT") return chat;
+  if (code == "GP") return gift;
+  if (chat || gift || relative.rfind("zunpa-cli", 0) == 0) return false;
+  return relative != "log.txt" && relative != "zunpaUpdate.txt";
+}
+
+bool MakeZip(const fs::path& program, const std::string& code, const fs::path& regs, const fs::path& zip) {
+  ZipWriter writer;
+  if (!writer.Open(zip.string())) return false;
+  std::string strip = code == "ZP" ? "" : "bin/" + code + "/";  // libraries unpack into their own folder
+  std::map<std::string, fs::path> files;  // sorted: the same folder gives the same zip
+  for (const auto& item : fs::recursive_directory_iterator(program)) {
+    std::string relative = fs::relative(item.path(), program).generic_string();
+    if (item.is_regular_file() && InPackage(relative, code)) files[relative.substr(strip.size())] = item.path();
+  }
+  if (code == "ZP" && !regs.empty()) files["update.regs"] = regs;
+  if (files.empty()) return false;
+  for (const auto& [name, path] : files) {
+    auto perms = fs::status(path).permissions();
+    uint32_t attributes = (perms & fs::perms::owner_write) == fs::perms::none ? 0x21 : 0x20;  // read-only, archive
+    if (!writer.AddFile(name, ReadFile(path), ModifiedTime(path), attributes)) return false;
+  }
+  return writer.Close();
+}
+
+bool Sign(EVP_PKEY* key, const std::string& text, P256Signature& signature) {
+  std::unique_ptr<EVP_MD_CTX, void (*)(EVP_MD_CTX*)> ctx(EVP_MD_CTX_new(), EVP_MD_CTX_free);
+  size_t size = 0;
+  auto data = reinterpret_cast<const unsigned char*>(text.data());
+  if (!ctx || EVP_DigestSignInit(ctx.get(), nullptr, EVP_sha256(), nullptr, key) != 1 ||
+      EVP_DigestSign(ctx.get(), nullptr, &size, data, text.size()) != 1)
+    return false;
+  std::string der(size, '\0');
+  if (EVP_DigestSign(ctx.get(), reinterpret_cast<unsigned char*>(der.data()), &size, data, text.size()) != 1)
+    return false;
+  const unsigned char* p = reinterpret_cast<const unsigned char*>(der.data());
+  std::unique_ptr<ECDSA_SIG, void (*)(ECDSA_SIG*)> sig(d2i_ECDSA_SIG(nullptr, &p, static_cast<long>(size)),
+                                                       ECDSA_SIG_free);
+  return sig && BN_bn2binpad(ECDSA_SIG_get0_r(sig.get()), signature.data(), 32) == 32 &&
+         BN_bn2binpad(ECDSA_SIG_get0_s(sig.get()), signature.data() + 32, 32) == 32;
+}
+
+bool Sha256(const std::string& bytes, Sha256Digest& digest) {
+  unsigned int size = 0;
+  return EVP_Digest(bytes.data(), bytes.size(), digest.data(), &size, EVP_sha256(), nullptr) == 1 && size == 32;
+}
+
+const char kUsage[] =
+    "usage: zunpa-publish --program DIR --release DIR --key PRIVATE.pem --main V --chat V --gift V [--regs FILE]\n";
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  std::map<std::string, std::string> o;
+  for (int i = 1; i + 1 < argc; i += 2) o[argv[i]] = argv[i + 1];
+  for (const char* required : {"--program", "--release", "--key", "--main", "--chat", "--gift"})
+    if (!o.count(required) || argc % 2 == 0) {
+      std::cerr << kUsage;
+      return 2;
+    }
+  std::unique_ptr<FILE, int (*)(FILE*)> keyFile(std::fopen(o["--key"].c_str(), "r"), std::fclose);
+  std::unique_ptr<EVP_PKEY, void (*)(EVP_PKEY*)> key(
+      keyFile ? PEM_read_PrivateKey(keyFile.get(), nullptr, nullptr, nullptr) : nullptr, EVP_PKEY_free);
+  if (!key || EVP_PKEY_get_bits(key.get()) != 256) {
+    std::cerr << "zunpa-publish: " << o["--key"] << " is not a P-256 private key\n";
+    return 1;
+  }
+  fs::path program = o["--program"], release = o["--release"];
+  if (!fs::is_directory(program)) {
+    std::cerr << "zunpa-publish: no program folder " << program << "\n";
+    return 1;
+  }
+  fs::create_directories(release);
+  fs::path regs = o.count("--regs") ? fs::path(o["--regs"]) : fs::path();
+  const std::pair<const char*, const char*> packages[] = {{"ZP", "--main"}, {"GT", "--chat"}, {"GP", "--gift"}};
+  for (const auto& [code, option] : packages) {
+    fs::path zip = release / (std::string(code) + ".zip");
+    Sha256Digest digest{};
+    P256Signature signature{};
+    std::string text;
+    if (!MakeZip(program, code, regs, zip) || !Sha256(ReadFile(zip), digest) ||
+        !Sign(key.get(), text = StatementText(code, o[option], digest), signature) ||
+        !WriteFile(release / (std::string(code) + ".zip.sig"), StatementFile(text, signature)) ||
+        !WriteFile(release / (std::string(code) + ".version"), o[option])) {
+      std::cerr << "zunpa-publish: cannot make " << zip << "\n";
+      return 1;
+    }
+    std::cout << zip.string() << " " << o[option] << " " << fs::file_size(zip) << " bytes\n";
+  }
+  return 0;
+}

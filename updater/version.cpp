@@ -1,0 +1,88 @@
+#include "updater/version.h"
+
+#include <cctype>
+
+namespace {
+
+bool EqualNoCase(std::string_view a, std::string_view b) {
+  if (a.size() != b.size()) return false;
+  for (size_t i = 0; i < a.size(); ++i)
+    if (std::tolower(static_cast<unsigned char>(a[i])) != std::tolower(static_cast<unsigned char>(b[i]))) return false;
+  return true;
+}
+
+const char* const kCodes[kPackageCount] = {"ZP", "GT", "GP"};
+
+}  // namespace
+
+const char* PackageCode(int package) { return package >= 0 && package < kPackageCount ? kCodes[package] : ""; }
+
+int PackageFromCode(std::string_view code) {
+  for (int p = 0; p < kPackageCount; ++p)
+    if (code == kCodes[p]) return p;
+  return -1;
+}
+
+std::vector<std::string> SplitVersion(std::string_view version) {
+  std::vector<std::string> parts;
+  size_t begin = 0;
+  for (;;) {
+    size_t dot = version.find('.', begin);
+    parts.emplace_back(version.substr(begin, dot == std::string_view::npos ? std::string_view::npos : dot - begin));
+    if (dot == std::string_view::npos) return parts;
+    begin = dot + 1;
+  }
+}
+
+int CompareVersion(std::string_view server, std::string_view installed, int package) {
+  if (server.empty()) return 0;
+  if (installed.empty()) return 2;
+  std::vector<std::string> s = SplitVersion(server), i = SplitVersion(installed);
+  if (s.size() != 5) return 0;
+  if (package == kMainProgram) {
+    if (i.size() != 5) return 2;
+    if (!EqualNoCase(s[2], i[2]) || !EqualNoCase(s[3], i[3])) return 2;
+    return EqualNoCase(s[4], i[4]) ? 0 : 1;
+  }
+  if (i.size() != 5) return 1;
+  return EqualNoCase(server, installed) ? 0 : 1;
+}
+
+VersionReply CheckVersionReply(std::string_view reply) {
+  reply = reply.substr(0, reply.find('\0'));
+  if (!reply.empty() && reply[0] == '<') return VersionReply::Html;
+  if (reply.size() < 9) return VersionReply::TooShort;
+  return VersionReply::Ok;
+}
+
+std::string TrimVersion(std::string_view text) {
+  auto trim = [&text](auto isDropped) {
+    while (!text.empty() && isDropped(static_cast<unsigned char>(text.front()))) text.remove_prefix(1);
+    while (!text.empty() && isDropped(static_cast<unsigned char>(text.back()))) text.remove_suffix(1);
+  };
+  trim([](unsigned char c) { return c == '\n'; });
+  trim([](unsigned char c) { return std::isspace(c) != 0; });
+  return std::string(text);
+}
+
+std::string FormatMode(const std::array<int, 3>& digits) {
+  std::string mode;
+  for (int d : digits) mode += static_cast<char>('0' + d);
+  return mode;
+}
+
+std::string ApplyRepairRequest(std::string mode, std::string_view up) {
+  for (size_t p = 1; p <= 2 && p < mode.size(); ++p)
+    if (p < up.size() && up[p] == '2') mode[p] = '2';
+  return mode;
+}
+
+bool HasForcedUpdate(std::string_view mode) { return mode.find('2') != std::string_view::npos; }
+
+int InstalledFlags(const std::array<std::string, 3>& installed, const std::array<std::string, 3>& server) {
+  const int bits[kPackageCount] = {kMainCurrent, kChatCurrent, kGiftCurrent};
+  int flags = 0;
+  for (int p = 0; p < kPackageCount; ++p)
+    if (installed[p] == server[p]) flags |= bits[p];
+  return flags;
+}

@@ -1,0 +1,166 @@
+// Unpacking a package: every entry of the zip below the destination folder,
+// with its attributes and times; the running updater's own file as ".temp".
+#include <windows.h>
+
+#include <vector>
+
+extern "C" {
+#include <unzip.h>  // first: it brings zlib.h, which iowin32.h needs
+#include <iowin32.h>
+}
+
+#include "common/codepage.h"
+#include "common/log.h"
+#include "updater/win/updater_engine.h"
+#include "updater/zip_name.h"
+
+namespace {
+
+constexpr size_t kWritePiece = 16384;
+constexpr uint16_t kUnixTimesField = 0x5455;  // "UT"
+
+// Entry names: UTF-8 when flagged or when they read as UTF-8 (Info-ZIP writes
+// UTF-8 without the flag), else GBK. The result is UTF-8.
+std::string EntryNameUtf8(const std::string& raw, unsigned long flags) {
+  std::u16string wide;
+  if ((flags & 0x800) || zunpa::Utf8ToUtf16(raw, wide)) return raw;
+  return zunpa::GbkToUtf8(raw);
+}
+
+FILETIME UnixToFileTime(uint32_t seconds) {
+  ULONGLONG ticks = (static_cast<ULONGLONG>(seconds) + 11644473600ull) * 10000000ull;
+  return FILETIME{static_cast<DWORD>(ticks), static_cast<DWORD>(ticks >> 32)};
+}
+
+// The times of an entry: those of an "UT" extra field (modification, access,
+// creation, as far as it has them), else its DOS time (local time).
+struct EntryTimes {
+  FILETIME created, accessed, written;
+};
+
+bool ReadUnixTimes(const std::vector<unsigned char>& extra, EntryTimes& times) {
+  for (size_t at = 0; at + 4 <= extra.size();) {
+    uint16_t id = static_cast<uint16_t>(extra[at] | extra[at + 1] << 8);
+    size_t size = static_cast<size_t>(extra[at + 2] | extra[at + 3] << 8);
+    size_t body = at + 4;
+    if (body + size > extra.size()) return false;
+    if (id == kUnixTimesField && size >= 5) {
+      unsigned flags = extra[body];
+      uint32_t values[3] = {};
+      int count = 0;
+      for (size_t p = body + 1; count < 3 && p + 4 <= body + size; p += 4)
+        values[count++] = extra[p] | extra[p + 1] << 8 | extra[p + 2] << 16 | static_cast<uint32_t>(extra[p + 3]) << 24;
+      if (!(flags & 1) || count == 0) return false;
+      int next = 1;
+      times.written = UnixToFileTime(values[0]);
+      times.accessed = (flags & 2) && next < count ? UnixToFileTime(values[next++]) : times.written;
+      times.created = (flags & 4) && next < count ? UnixToFileTime(values[next]) : times.written;
+      return true;
+    }
+    at = body + size;
+  }
+  return false;
+}
+
+EntryTimes DosTimes(unsigned long dosDate) {
+  FILETIME local{}, utc{};
+  DosDateTimeToFileTime(static_cast<WORD>(dosDate >> 16), static_cast<WORD>(dosDate & 0xFFFF), &local);
+  LocalFileTimeToFileTime(&local, &utc);
+  return EntryTimes{utc, utc, utc};
+}
+
+bool CreateFolders(const std::wstring& folder) {
+  // Each missing folder from the top down.
+  for (size_t at = folder.find(L'\\', 3); at != std::wstring::npos; at = folder.find(L'\\', at + 1)) {
+    std::wstring part = folder.substr(0, at);
+    if (!CreateDirectoryW(part.c_str(), nullptr) && GetLastError() != ERROR_ALREADY_EXISTS) return false;
+  }
+  return true;
+}
+
+bool WriteEntry(unzFile zip, const std::wstring& target, DWORD attributes, const EntryTimes& times) {
+  // An existing file is replaced whatever its attributes (read-only, hidden).
+  DWORD old = GetFileAttributesW(target.c_str());
+  if (old != INVALID_FILE_ATTRIBUTES && !(old & FILE_ATTRIBUTE_DIRECTORY))
+    SetFileAttributesW(target.c_str(), FILE_ATTRIBUTE_NORMAL);
+  HANDLE file = CreateFileW(target.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
+                            attributes ? attributes : FILE_ATTRIBUTE_NORMAL, nullptr);
+  if (file == INVALID_HANDLE_VALUE) return false;
+  std::vector<char> piece(kWritePiece);
+  bool ok = true;
+  for (;;) {
+    int read = unzReadCurrentFile(zip, piece.data(), static_cast<unsigned>(piece.size()));
+    if (read < 0) ok = false;
+    if (read <= 0) break;
+    DWORD written = 0;
+    if (!WriteFile(file, piece.data(), static_cast<DWORD>(read), &written, nullptr) || written != DWORD(read)) {
+      ok = false;
+      break;
+    }
+  }
+  ok = ok && SetFileTime(file, &times.created, &times.accessed, &times.written);
+  CloseHandle(file);
+  // Once more by name: not every file system applies them when a file is replaced.
+  if (ok && attributes) SetFileAttributesW(target.c_str(), attributes);
+  return ok;
+}
+
+}  // namespace
+
+bool CUpdater::UnzipPackage(const std::string& packageFile, const std::string& destination, int package) {
+  if (packageFile.size() < 4 || lstrcmpiW(Wide(packageFile.substr(packageFile.size() - 4)).c_str(), L".zip") != 0)
+    return false;
+  zlib_filefunc64_def io;
+  fill_win32_filefunc64W(&io);
+  std::wstring zipPath = Wide(packageFile);
+  unzFile zip = unzOpen2_64(zipPath.c_str(), &io);
+  if (!zip) return false;
+  std::wstring folder = Wide(destination);
+  if (!folder.empty() && folder.back() != L'\\') folder += L'\\';
+  std::wstring ownProgram = Wide(m_strOwnProgram);
+  bool ok = true;
+  int r = unzGoToFirstFile(zip);
+  for (; ok && r == UNZ_OK; r = unzGoToNextFile(zip)) {
+    unz_file_info64 info;
+    std::vector<char> name(65536);
+    std::vector<unsigned char> extra(65536);
+    if (unzGetCurrentFileInfo64(zip, &info, name.data(), static_cast<uLong>(name.size()), extra.data(),
+                                static_cast<uLong>(extra.size()), nullptr, 0) != UNZ_OK) {
+      ok = false;
+      break;
+    }
+    extra.resize(info.size_file_extra);
+    std::string rawName(name.data(), info.size_filename);
+    bool isFolder = !rawName.empty() && (rawName.back() == '/' || rawName.back() == '\\');
+    // The name rule first, then the check that the target lies inside the folder.
+    auto inside = ResolveInsideFolder(SafeEntryName(EntryNameUtf8(rawName, info.flag)));
+    std::u16string relative;
+    if (!inside || (!isFolder && inside->empty()) || !zunpa::Utf8ToUtf16(*inside, relative)) {
+      WriteLog(Fmt("升级文件中的文件名不安全 %s", rawName.c_str()));
+      ok = false;
+      break;
+    }
+    std::wstring target = folder + std::wstring(relative.begin(), relative.end());
+    if (package == kMainProgram && lstrcmpiW(target.c_str(), ownProgram.c_str()) == 0) target += L".temp";
+    if (isFolder) {
+      ok = CreateFolders(target.back() == L'\\' ? target : target + L'\\');
+      continue;
+    }
+    EntryTimes times = DosTimes(info.dosDate);
+    if (!CreateFolders(target) || unzOpenCurrentFile(zip) != UNZ_OK) {
+      ok = false;
+      break;
+    }
+    std::vector<unsigned char> local(65536);
+    int localSize = unzGetLocalExtrafield(zip, local.data(), static_cast<unsigned>(local.size()));
+    local.resize(localSize > 0 ? localSize : 0);
+    if (!ReadUnixTimes(local, times)) ReadUnixTimes(extra, times);
+    DWORD attributes = info.external_fa & (FILE_ATTRIBUTE_READONLY | FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM |
+                                           FILE_ATTRIBUTE_ARCHIVE);
+    ok = WriteEntry(zip, target, attributes, times);
+    if (unzCloseCurrentFile(zip) != UNZ_OK) ok = false;  // a CRC error: damaged data
+  }
+  if (ok && r != UNZ_END_OF_LIST_OF_FILE) ok = false;  // a damaged directory
+  unzClose(zip);
+  return ok;
+}
