@@ -52,7 +52,7 @@ BOOL CzunpaApp::InitInstance() {
   INITCOMMONCONTROLSEX controls = {sizeof controls, ICC_WIN95_CLASSES};
   InitCommonControlsEx(&controls);
   CWinApp::InitInstance();
-  OleInitialize(nullptr);  // the windows host the browser control
+  m_oleInitialized = SUCCEEDED(OleInitialize(nullptr));  // the windows host the browser control
 
   if (!IsAdministrator())
     MessageBoxGbk(nullptr, "系统检测到您在非管理员身份下运行Zunpa\n这将给您的使用带来一些限制", "Zunpa",
@@ -99,6 +99,8 @@ BOOL CzunpaApp::InitInstance() {
 int CzunpaApp::ExitInstance() {
   m_tagIndexChat.Free();
   m_tagIndexGift.Free();
+  if (m_oleInitialized) OleUninitialize();
+  m_oleInitialized = false;
   return CWinApp::ExitInstance();
 }
 

@@ -24,6 +24,7 @@ class CzunpaApp : public CWinApp {
  private:
   ULONG_PTR m_gdiplusToken = 0;
   HANDLE m_hInstanceMutex = nullptr;
+  bool m_oleInitialized = false;
 };
 
 CzunpaApp& TheApp();
