@@ -53,6 +53,8 @@ TEST(XmlReaderLoad, ReportsAndWellFormedness) {
       {"<a/><", false, "5 bytes, tag at offset 4 unterminated"},
       // Forms a general parser treats differently.
       {"<a x=\"1>2\"/>", true, "12 bytes"},
+      // "==": the second '=' does not count, so the quote opens no value and '>' ends the tag.
+      {"<r><a x==\"v>\"</a></r>", true, "21 bytes"},
       {"<a x=1 y/>", false, "10 bytes, Element 'a' at offset 0 not ended"},
       {"<a x=1/></a>", true, "12 bytes"},
       {"<a x=\"1\"/>", true, "10 bytes"},
