@@ -25,11 +25,15 @@ void Resolve(Fn& pointer, const char* name) {
   pointer = g_hUser32 ? reinterpret_cast<Fn>(reinterpret_cast<void*>(GetProcAddress(g_hUser32, name))) : nullptr;
 }
 
+int LoadTagLibrary(taglib::TagIndex& library, const std::string& tag, const std::string& tem) {
+  return library.Load(tag, tem);
+}
+
 }  // namespace
 
 CzunpaApp& TheApp() { return *static_cast<CzunpaApp*>(AfxGetApp()); }
 
-CzunpaApp::CzunpaApp() {
+CzunpaApp::CzunpaApp() : m_loadLibrary(LoadTagLibrary) {
   Gdiplus::GdiplusStartupInput input;  // version 1, no debug callback, background thread
   Gdiplus::GdiplusStartup(&m_gdiplusToken, &input, nullptr);
   g_hUser32 = LoadLibraryW(L"user32.dll");
