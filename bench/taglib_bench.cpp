@@ -17,6 +17,10 @@
 #include "taglib/tag_index.h"
 #include "taglib/text_rules.h"
 
+// Allocations are counted by replacing the global operators; they pair malloc
+// and free themselves, which gcc takes for a mismatch once it inlines them.
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
 static std::atomic<long> g_allocations{0};
 void* operator new(size_t size) {
   ++g_allocations;
@@ -25,6 +29,7 @@ void* operator new(size_t size) {
 }
 void operator delete(void* p) noexcept { std::free(p); }
 void operator delete(void* p, size_t) noexcept { std::free(p); }
+#pragma GCC diagnostic pop
 
 namespace {
 

@@ -1,4 +1,4 @@
-// Reading a whole file named by a GBK path.
+// Reading and removing files named by GBK paths.
 #include "common/read_file.h"
 
 #include <cerrno>
@@ -19,6 +19,15 @@ FILE* OpenForReading(const std::string& path) {
 }
 
 }  // namespace
+
+bool RemoveFile(const std::string& gbkPath) {
+#ifdef _WIN32
+  std::u16string wide;
+  return zunpa::GbkToUtf16(gbkPath, wide, false) && _wremove(reinterpret_cast<const wchar_t*>(wide.c_str())) == 0;
+#else
+  return std::remove(zunpa::GbkToUtf8(gbkPath).c_str()) == 0;
+#endif
+}
 
 bool ReadWholeFile(const std::string& gbkPath, std::string& bytes, int& error) {
   errno = 0;

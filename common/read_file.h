@@ -1,4 +1,4 @@
-// Reading a whole file named by a GBK path (wide API on Windows).
+// Reading and removing files named by GBK paths (wide API on Windows).
 #pragma once
 
 #include <string>
@@ -11,3 +11,6 @@ inline bool ReadWholeFile(const std::string& gbkPath, std::string& bytes) {
   int error = 0;
   return ReadWholeFile(gbkPath, bytes, error);
 }
+
+// Deletes the file; false when it could not be deleted.
+bool RemoveFile(const std::string& gbkPath);

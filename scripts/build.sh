@@ -5,5 +5,6 @@ cd "$(dirname "$0")/.."
 for preset in ${*:-native win64 win32}; do
   echo "== build $preset"
   cmake --preset "$preset" >/dev/null
-  cmake --build --preset "$preset"
+  # Only the compilers' own output (warnings are errors); no line per file.
+  cmake --build --preset "$preset" -- --quiet
 done

@@ -19,9 +19,16 @@ for p in $PKGS $WINEPKGS; do
 done
 if [ -n "$missing" ]; then
   echo "setup: installing$missing"
-  $SUDO apt-get update -qq
+  # Quiet: apt's and dpkg's progress lines go to a log that is shown only when the install fails.
+  log=$(mktemp)
   export DEBIAN_FRONTEND=noninteractive
-  $SUDO apt-get install -y -qq --no-install-recommends $missing
+  if ! { $SUDO apt-get update -qq && $SUDO DEBIAN_FRONTEND=noninteractive apt-get install -y -qq \
+           -o Dpkg::Use-Pty=0 --no-install-recommends $missing; } >"$log" 2>&1; then
+    cat "$log"
+    rm -f "$log"
+    exit 1
+  fi
+  rm -f "$log"
 fi
 # Wine needs a glibc zh_CN locale to run with code page 936; the English one
 # proves that nothing depends on it.

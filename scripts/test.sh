@@ -7,15 +7,31 @@ start=$(date +%s)
 ./scripts/setup.sh
 ./scripts/build.sh native win64 win32
 
+# ctest's full output goes to a log beside the build; shown here: the summary
+# and, for every test that failed, its name (the log holds its output).
+# run_tests PRESET [VAR=VALUE...]
+run_tests() {
+  preset=$1
+  shift
+  log=build/$preset/ctest.log
+  if env "$@" ctest --preset "$preset" -j2 >"$log" 2>&1; then
+    grep -E "tests passed|Total Test time" "$log"
+  else
+    sed -n '/tests passed/,$p' "$log"
+    echo "(their output: $log)"
+    return 1
+  fi
+}
+
 echo "== native tests"
 status=0
-ctest --preset native -j2 || status=1
+run_tests native || status=1
 
 echo "== Windows tests under Wine"
 . ./scripts/wine-env.sh build/win64
 trap zunpa_wine_down EXIT INT TERM
 zunpa_wine_up
-LANG=zh_CN.UTF-8 ctest --preset win64 -j2 || status=1
+run_tests win64 LANG=zh_CN.UTF-8 || status=1
 
 echo "== all tests took $(( $(date +%s) - start )) s; status $status"
 exit $status

@@ -3,8 +3,10 @@
 #include <cstdlib>
 
 #include "common/log.h"
+#include "common/read_file.h"
 #include "common/syserror.h"
 #include "service/encoding.h"
+#include "skin/picture_info.h"
 #include "zunpa_settings.h"
 
 BlendRequest::BlendRequest(Channel channel, ClientValues values, SentenceLookup* lookup)
@@ -33,6 +35,7 @@ void BlendRequest::SetupEndpoints(const ServiceAddresses& addresses) {
 
 void BlendRequest::FindTemplate(std::string& sentence, std::string& templateId, std::string& resultKind,
                                 std::string& keywords) {
+  retrievalCode_ = 0;
   if (channel_ == LIWU && reuse_) {
     templateId = std::to_string(std::atoi(savedTemplateId_.c_str()));
     resultKind = std::to_string(std::atoi(savedResultKind_.c_str()));
@@ -41,6 +44,7 @@ void BlendRequest::FindTemplate(std::string& sentence, std::string& templateId, 
   }
   int id = lookup_ ? lookup_->Retrieval(sentence, channel_) : -1;
   int kind = -1;
+  if (id < 0) retrievalCode_ = id;
   if (id < 0) {
     WriteLog(Fmt(channel_ == TUYU ? "获取图聊模板ID失败，ErrCode %d" : "获取图礼模板ID失败，ErrCode %d", id));
   } else {
@@ -83,14 +87,21 @@ PanelState BlendRequest::Post(std::string sentence) {
     }
     if (blendConnection_) blendConnection_->SetTimeouts(kBlendTimeoutMs, kBlendTimeoutMs);
 
+    serviceReply_.clear();
+    failure_ = PostFailure::None;
     // An aborted request tells nobody.
     FailureBox box = [this](const std::string& text) {
       if (box_ && !aborted_) box_(text);
     };
-    if (!aborted_ && std::atoi(q.templateId.c_str()) >= 0 && std::atoi(q.resultKind.c_str()) >= 0) {
-      lastReply_ = SendRequest(blendConnection_.get(), lastRequest_, ReplyCheck::Url, box);
+    if (aborted_) {
+      lastReply_ = kExceptionReply;
+      failure_ = PostFailure::Network;
+    } else if (std::atoi(q.templateId.c_str()) >= 0 && std::atoi(q.resultKind.c_str()) >= 0) {
+      lastReply_ = SendRequest(blendConnection_.get(), lastRequest_, ReplyCheck::Url, box, &serviceReply_);
+      if (lastReply_ == kExceptionReply) failure_ = serviceReply_.empty() ? PostFailure::Network : PostFailure::Refused;
     } else {
       lastReply_ = kExceptionReply;
+      failure_ = PostFailure::NoTemplate;
     }
     if (lastReply_ == kExceptionReply || aborted_) {
       state_ = Failed;
@@ -98,6 +109,7 @@ PanelState BlendRequest::Post(std::string sentence) {
       std::string address = lastReply_;
       if (channel_ == LIWU) SplitGiftReply(lastReply_, address, savedTemplateId_, maximumLength_);
       state_ = DownLoadFile(address) ? Done : Failed;
+      if (state_ == Failed) failure_ = PostFailure::Download;
     }
   } catch (...) {
     WriteLog(Fmt("ThreadPostRequest %s", LastErrorText().c_str()));
@@ -116,7 +128,13 @@ bool BlendRequest::DownLoadFile(const std::string& addresses) {
     ++downloadCounter_;
     std::string file = DownloadFileName(values_.tempFolder, downloadCounter_, channel_, address);
     std::string error;
-    if (!download_ || !download_(address, file, downloadLimitMs_, error)) {
+    bool downloaded = download_ && download_(address, file, downloadLimitMs_, error);
+    // A reply that is not a picture (an error page behind a good address, say) is no result.
+    if (downloaded && !IsPicture(ReadPictureFile(file).format)) {
+      RemoveFile(file);
+      downloaded = false;
+    }
+    if (!downloaded) {
       WriteLog("DownLoadFile    下载融和结果失败");
       return false;
     }

@@ -17,6 +17,9 @@
 
 enum PanelState { Initial = 0, Loading = 1, Done = 2, Failed = 3 };
 
+// Why the last request ended in Failed (for tools and tests; the panel only shows the error picture).
+enum class PostFailure { None, NoTemplate, Network, Refused, Download };
+
 // The tag library as the road uses it (TagIndex).
 class SentenceLookup {
  public:
@@ -84,6 +87,11 @@ class BlendRequest {
   PanelState State() const { return state_; }
   const std::string& LastRequest() const { return lastRequest_; }
   const std::string& LastReply() const { return lastReply_; }
+  PostFailure LastFailure() const { return failure_; }
+  // The retrieval's code when it found no template.
+  int RetrievalCode() const { return retrievalCode_; }
+  // The service's reply as read, before the checks (its error text when it refused).
+  const std::string& ServiceReply() const { return serviceReply_; }
   const std::string& LastUsageRequest() const { return lastUsageRequest_; }
   const Endpoints& GetEndpoints() const { return endpoints_; }
   const std::vector<std::string>& DownloadedFiles() const { return files_; }
@@ -117,5 +125,8 @@ class BlendRequest {
   int downloadCounter_ = 0;
   std::vector<std::string> files_, addresses_;
   std::string lastRequest_, lastReply_;
+  PostFailure failure_ = PostFailure::None;
+  int retrievalCode_ = 0;
+  std::string serviceReply_;
   std::string lastUsageRequest_;  // written by the usage report thread only
 };

@@ -66,9 +66,10 @@ std::string CheckReply(std::string reply, ReplyCheck check);
 
 // Sends one request on the connection and returns the checked reply or
 // "exception". A network failure with check Url calls `box` once, then logs
-// "SendRequest异常 %s"; with check None it is silent.
+// "SendRequest异常 %s"; with check None it is silent. `received`, when given,
+// gets the reply as read, before the checks ("" when nothing was received).
 std::string SendRequest(HttpConnection* connection, const std::string& request, ReplyCheck check,
-                        const FailureBox& box);
+                        const FailureBox& box, std::string* received = nullptr);
 
 // Releases a connection; never throws.
 void SafeDeleteConnection(std::unique_ptr<HttpConnection>& connection);

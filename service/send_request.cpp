@@ -20,14 +20,17 @@ std::string CheckReply(std::string reply, ReplyCheck check) {
 }
 
 std::string SendRequest(HttpConnection* connection, const std::string& request, ReplyCheck check,
-                        const FailureBox& box) {
+                        const FailureBox& box, std::string* received) {
   std::string reply, error;
+  if (received) received->clear();
   bool sent = false;
   try {
     if (connection) sent = connection->Post(request, reply, error);
     else error = "no connection";
   } catch (const std::exception& e) {
     error = e.what();
+  } catch (...) {
+    error = LastErrorText();
   }
   if (!sent) {
     if (check == ReplyCheck::Url) {
@@ -38,6 +41,7 @@ std::string SendRequest(HttpConnection* connection, const std::string& request, 
   }
   // The reply is the buffer up to its first zero byte; the buffer never holds more than one read.
   reply.resize(std::min({reply.size(), reply.find('\0'), kReplyBufferSize}));
+  if (received) *received = reply;
   return CheckReply(std::move(reply), check);
 }
 

@@ -18,6 +18,7 @@ PictureInfo ReadPictureInfo(std::string_view bytes);
 PictureInfo ReadPictureFile(const std::string& gbkPath);
 
 const char* FormatName(PictureFormat format);
+inline bool IsPicture(PictureFormat f) { return f != PictureFormat::Missing && f != PictureFormat::Unknown; }
 // Formats that OleLoadPicture reads on Windows (panel pictures).
 inline bool OleReadable(PictureFormat f) {
   return f == PictureFormat::Bmp || f == PictureFormat::Gif || f == PictureFormat::Jpeg;

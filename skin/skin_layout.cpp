@@ -1,6 +1,8 @@
 // Layout readers shared by every skinned window.
 #include "skin/skin_layout.h"
 
+#include <algorithm>
+#include <climits>
 #include <cstdlib>
 
 CXmlReader& SkinReader() {
@@ -12,14 +14,23 @@ bool LoadLayoutFile(CXmlReader& reader, const std::string& skinFolder) {
   return reader.LoadFile(skinFolder + "config.xml");
 }
 
-int ReadNumber(const char* name, CXmlReader& reader) { return std::atoi(reader.GetAttribute(name).c_str()); }
+namespace {
+
+int ClampToInt(long long value) { return static_cast<int>(std::clamp<long long>(value, INT_MIN, INT_MAX)); }
+
+}  // namespace
+
+// As atoi reads it, with numbers beyond the int range held at its ends.
+int ReadNumber(const char* name, CXmlReader& reader) {
+  return ClampToInt(std::strtoll(reader.GetAttribute(name).c_str(), nullptr, 10));
+}
 
 SkinRect ReadRect(CXmlReader& reader) {
   SkinRect rect;
   rect.left = ReadNumber("left", reader);
   rect.top = ReadNumber("top", reader);
-  rect.right = rect.left + ReadNumber("width", reader);
-  rect.bottom = rect.top + ReadNumber("height", reader);
+  rect.right = ClampToInt(static_cast<long long>(rect.left) + ReadNumber("width", reader));
+  rect.bottom = ClampToInt(static_cast<long long>(rect.top) + ReadNumber("height", reader));
   return rect;
 }
 

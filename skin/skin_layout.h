@@ -37,9 +37,11 @@ bool LoadSkinLayout(const std::string& skinFolder);
 // The part without the user interface: folder + "config.xml" into `reader`.
 bool LoadLayoutFile(CXmlReader& reader, const std::string& skinFolder);
 
-// Number attribute of the current element, converted like atoi.
+// Number attribute of the current element, converted like atoi; numbers
+// beyond the int range are held at its ends.
 int ReadNumber(const char* name, CXmlReader& reader = SkinReader());
-// Rectangle of the current element: its left, top, width and height.
+// Rectangle of the current element: its left, top, width and height (right
+// and bottom held at the int range's ends).
 SkinRect ReadRect(CXmlReader& reader = SkinReader());
 // FindNextChild(name); if found: EnterElement, ReadRect, LeaveElement.
 // Not found: false and a zero rectangle.

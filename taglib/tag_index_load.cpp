@@ -1,4 +1,5 @@
 // Loading and freeing a tag library.
+#include <cmath>
 #include <cstring>
 #include <new>
 
@@ -101,6 +102,7 @@ int32_t TagIndex::LoadBytes(const char* tagBytes, size_t tagSize, const char* te
 
   totalWeight_ = 0;
   for (const TagRecord& tag : tags_) totalWeight_ += tag.weight;
+  if (!std::isfinite(totalWeight_)) return Fail(kErrorSanity);  // finite weights whose sum overflows
   FillBannedTable();
   try {
     templateSeen_.assign(templateCount_, 0);
@@ -145,6 +147,8 @@ int32_t TagIndex::ReadTagFile(const char* bytes, size_t size) {
     tag.firstTemplate = static_cast<uint32_t>(tagTemplateIndices_.size());
     if (!in.Read(tag.weight) || !in.Read(templates) || !in.Indices(templates, tagTemplateIndices_))
       return kErrorSanity;
+    // Scores are sums of weights: infinity or NaN would leave the ranking undefined.
+    if (!std::isfinite(tag.weight)) return kErrorSanity;
     tag.templateCount = templates;
   }
   if (!tagTable_.Build()) return kErrorTagTable;

@@ -53,12 +53,16 @@ int32_t CountCharacters(std::string_view text) {
 namespace {
 std::FILE* g_stream = stdout;
 bool g_streamSet = false;
+void (*g_sink)(const char*) = nullptr;
 }  // namespace
 
 void PrintDeveloperText(const char* text) {
+  if (g_sink) return g_sink(text);
   std::FILE* stream = g_streamSet ? g_stream : stdout;
   if (stream) std::fputs(text, stream);
 }
+
+void SetDeveloperTextSink(void (*sink)(const char* text)) { g_sink = sink; }
 
 void SetDeveloperTextStream(std::FILE* stream) {
   g_stream = stream;

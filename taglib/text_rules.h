@@ -31,8 +31,10 @@ void ForEachWord(std::string_view text, Fn&& fn) {
 }
 
 // Developer texts of the library go to standard output; tools may send them
-// elsewhere (null discards them).
+// elsewhere (null discards them) or take them through a function of their own
+// (a null function returns them to the stream).
 void PrintDeveloperText(const char* text);
 void SetDeveloperTextStream(std::FILE* stream);
+void SetDeveloperTextSink(void (*sink)(const char* text));
 
 }  // namespace taglib

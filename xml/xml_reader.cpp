@@ -59,7 +59,7 @@ class XmlParser {
             m_open.pop_back();
             CloseNotEnded(e);
             if (m_error.empty())
-              m_error = NameAtOffset("Element ", e.name, m_reader.Rec(e.index).start, " not ended");
+              m_error = NameAtOffset("Element ", ReportName(e), m_reader.Rec(e.index).start, " not ended");
           }
           FinishChildren(m_open.back());
           return m_root;
@@ -91,7 +91,14 @@ class XmlParser {
     int firstChild = 0;
     int lastChild = 0;
     std::string_view name;  // as the searches read it, for matching end tags
+    int nameEnd = 0;        // end of the name as written (cut at whitespace, '/' or '>'), for reports
   };
+
+  // The start tag's name as reports show it.
+  std::string_view ReportName(const OpenTag& e) const {
+    int nameStart = m_reader.Rec(e.index).start + 1;
+    return std::string_view(m_s + nameStart, e.nameEnd - nameStart);
+  }
 
   void MarkError() {
     m_reader.Rec(0).levelFlags |= CXmlReader::kDocNotWellFormed;
@@ -126,6 +133,7 @@ class XmlParser {
     OpenTag& open = m_open.emplace_back();  // filled in place: a copied entry stalls the stores
     open.index = index;
     open.name = std::string_view(m_s + node.nameStart, node.searchNameEnd - node.nameStart);
+    open.nameEnd = node.nameEnd;
   }
 
   void EndTag(const Node& node) {
@@ -148,7 +156,7 @@ class XmlParser {
       CloseNotEnded(inner);
       if (m_error.empty())
         m_error = NameAtOffset("End tag ", name, node.nameStart - 1, " does not match start tag ") +
-                  NameAtOffset("", inner.name, m_reader.Rec(inner.index).start);
+                  NameAtOffset("", ReportName(inner), m_reader.Rec(inner.index).start);
     }
     FinishChildren(m_open.back());
     m_open.pop_back();
@@ -210,6 +218,13 @@ bool CXmlReader::LoadFile(const std::string& path) {
 }
 
 bool CXmlReader::LoadBytes(std::string_view bytes) {
+  if (bytes.size() > kMaxDocumentSize) {  // offsets are 32-bit
+    m_doc.clear();
+    m_error.clear();
+    Parse();
+    m_error = std::to_string(bytes.size()) + " bytes, Document too large";
+    return false;
+  }
   m_doc.assign(bytes.data(), bytes.size());
   m_error = std::to_string(m_doc.size()) + " bytes";
   Parse();

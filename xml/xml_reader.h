@@ -31,6 +31,9 @@ class CXmlReader {
   static constexpr uint32_t kDocNotWellFormed = 0x800000;
   static constexpr int kPageBits = 16;
   static constexpr int kPageSize = 1 << kPageBits;  // records per page
+  // Offsets are signed 32-bit: larger documents are refused (with room for
+  // the scanning loops' look-ahead).
+  static constexpr size_t kMaxDocumentSize = 0x7FFFFF00;
 
   CXmlReader();
   ~CXmlReader();

@@ -64,14 +64,13 @@ struct ByteTable {
   unsigned char of[256];
   constexpr ByteTable() : of() {
     for (int c = 0x81; c <= 0xFE; ++c) of[c] = kLeadByte;
-    of['<'] = kEndsText | kEndsSearchName;
     of[0] = kEndsText | kEndsTagName | kStopsTag | kStopsValue | kEndsEndTag;
-    of[' '] = of['\t'] = of['\n'] = of['\r'] = kEndsTagName;
-    of['/'] = kEndsTagName;
-    of['>'] = kEndsTagName | kStopsTag | kEndsEndTag;
-    of['='] = kEndsSearchName | kStopsTag;
-    of['\\'] = of['?'] = of['!'] = kEndsSearchName;
-    of['"'] = of['\''] = kStopsValue;
+    for (unsigned char c : {'<'}) of[c] = kEndsText | kEndsSearchName;
+    for (unsigned char c : {' ', '\t', '\n', '\r', '/'}) of[c] = kEndsTagName;
+    for (unsigned char c : {'>'}) of[c] = kEndsTagName | kStopsTag | kEndsEndTag;
+    for (unsigned char c : {'='}) of[c] = kEndsSearchName | kStopsTag;
+    for (unsigned char c : {'\\', '?', '!'}) of[c] = kEndsSearchName;
+    for (unsigned char c : {'"', '\''}) of[c] = kStopsValue;
   }
 };
 inline constexpr ByteTable kBytes;

@@ -23,7 +23,7 @@ int CzunpaApp::InitTagLibraries() {
   bool chatFailed = true;
   m_tagIndexChat.Free();
   if (ReadLibraryPaths(*this, "bin\\tuliao", tag, tem)) {
-    int code = m_tagIndexChat.Load(tag, tem);
+    int code = m_loadLibrary(m_tagIndexChat, tag, tem);
     if (code != 0)
       WriteLog(Fmt("初始化图聊索引失败!错误码:%d", code));
     else
@@ -33,8 +33,8 @@ int CzunpaApp::InitTagLibraries() {
   bool giftFailed = true;
   m_tagIndexGift.Free();
   if (ReadLibraryPaths(*this, "bin\\tuli", tag, tem)) {
-    int code = m_tagIndexGift.Load(tag, tem);
-    if (code != 0) code = m_tagIndexGift.Load(tag, tem);  // one more attempt
+    int code = m_loadLibrary(m_tagIndexGift, tag, tem);
+    if (code != 0) code = m_loadLibrary(m_tagIndexGift, tag, tem);  // one more attempt
     if (code != 0)
       WriteLog(Fmt("初始化图礼索引失败!错误码:%d", code));
     else

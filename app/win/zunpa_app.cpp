@@ -25,11 +25,15 @@ void Resolve(Fn& pointer, const char* name) {
   pointer = g_hUser32 ? reinterpret_cast<Fn>(reinterpret_cast<void*>(GetProcAddress(g_hUser32, name))) : nullptr;
 }
 
+int LoadTagLibrary(taglib::TagIndex& library, const std::string& tag, const std::string& tem) {
+  return library.Load(tag, tem);
+}
+
 }  // namespace
 
 CzunpaApp& TheApp() { return *static_cast<CzunpaApp*>(AfxGetApp()); }
 
-CzunpaApp::CzunpaApp() {
+CzunpaApp::CzunpaApp() : m_loadLibrary(LoadTagLibrary) {
   Gdiplus::GdiplusStartupInput input;  // version 1, no debug callback, background thread
   Gdiplus::GdiplusStartup(&m_gdiplusToken, &input, nullptr);
   g_hUser32 = LoadLibraryW(L"user32.dll");
@@ -52,7 +56,7 @@ BOOL CzunpaApp::InitInstance() {
   INITCOMMONCONTROLSEX controls = {sizeof controls, ICC_WIN95_CLASSES};
   InitCommonControlsEx(&controls);
   CWinApp::InitInstance();
-  OleInitialize(nullptr);  // the windows host the browser control
+  m_oleInitialized = SUCCEEDED(OleInitialize(nullptr));  // the windows host the browser control
 
   if (!IsAdministrator())
     MessageBoxGbk(nullptr, "系统检测到您在非管理员身份下运行Zunpa\n这将给您的使用带来一些限制", "Zunpa",
@@ -99,6 +103,8 @@ BOOL CzunpaApp::InitInstance() {
 int CzunpaApp::ExitInstance() {
   m_tagIndexChat.Free();
   m_tagIndexGift.Free();
+  if (m_oleInitialized) OleUninitialize();
+  m_oleInitialized = false;
   return CWinApp::ExitInstance();
 }
 

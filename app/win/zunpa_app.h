@@ -17,6 +17,9 @@ class CzunpaApp : public CWinApp {
   BOOL InitConfig();
   // Loads both tag libraries; failure bits: 1 picture chat, 2 picture gift.
   int InitTagLibraries();
+  // How InitTagLibraries loads one library (TagIndex::Load; tests count the attempts).
+  using LibraryLoader = int (*)(taglib::TagIndex& library, const std::string& tag, const std::string& tem);
+  LibraryLoader m_loadLibrary;
 
   taglib::TagIndex m_tagIndexChat;  // picture chat library (bin\\GT)
   taglib::TagIndex m_tagIndexGift;  // picture gift library (bin\\GP)
@@ -24,6 +27,7 @@ class CzunpaApp : public CWinApp {
  private:
   ULONG_PTR m_gdiplusToken = 0;
   HANDLE m_hInstanceMutex = nullptr;
+  bool m_oleInitialized = false;
 };
 
 CzunpaApp& TheApp();

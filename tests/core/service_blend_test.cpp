@@ -3,6 +3,9 @@
 // the checks before sending.
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <fstream>
+
 #include "app/identity.h"
 #include "core/service_fakes.h"
 #include "service/blend_request.h"
@@ -23,12 +26,24 @@ ServiceAddresses Addresses() {
   return a;
 }
 
+// The smallest GIF header the picture check accepts (1 x 1).
+const std::string kPicture("GIF89a\x01\x00\x01\x00\x00\x00\x00;", 14);
+
+// A temp folder of the running test (tests run side by side), "T/" in the records.
+std::string TestFolder() {
+  std::string folder = testing::TempDir() + "zunpa_road_" + testing::UnitTest::GetInstance()->current_test_info()->name();
+  std::filesystem::create_directories(folder);
+  return folder + "/";
+}
+
 struct Road {
   fakes::Wire wire;
   fakes::Lookup lookup;
   std::vector<std::string> downloads;  // "address -> file"
   std::vector<std::string> boxes;
   bool downloadOk = true;
+  std::string picture = kPicture;  // what the "downloads" write
+  std::string folder;
   std::unique_ptr<BlendRequest> request;
 
   explicit Road(Channel channel, ClientValues values = Values()) {
@@ -37,10 +52,12 @@ struct Road {
     lookup.table["a banned word"] = {10003, 2, ""};
     lookup.table["flowers"] = {20001, 0, "flowers;"};
     lookup.table["cake"] = {20002, 1, ";"};
+    folder = values.tempFolder;
     request = std::make_unique<BlendRequest>(channel, std::move(values), &lookup);
     request->SetSessionFactory([this] { return std::make_unique<fakes::Session>(wire); });
     request->SetDownloader([this](const std::string& address, const std::string& file, unsigned, std::string&) {
-      downloads.push_back(address + " -> " + file);
+      downloads.push_back(address + " -> T/" + file.substr(folder.size()));
+      if (downloadOk) std::ofstream(file, std::ios::binary) << picture;
       return downloadOk;
     });
     request->SetFailureBox([this](const std::string& text) { boxes.push_back(text); });
@@ -48,7 +65,7 @@ struct Road {
   }
   static ClientValues Values() {
     ClientValues v;
-    v.tempFolder = "T/";
+    v.tempFolder = TestFolder();
     v.machineId = "Ab+c/d==";
     v.partner = "1000";
     v.cipherKey = DefaultCipherKey();
@@ -142,7 +159,7 @@ TEST(BlendRequest, DownloadsAreNumberedPerPanelAndTakeTheFirstAddress) {
   for (int i = 0; i < 3; ++i) EXPECT_EQ(road.request->Post("hello"), Done);
   EXPECT_EQ(road.downloads, (std::vector<std::string>{"http://s/a.png -> T/1-YU.png", "http://s/files/pic -> T/2-YU.png",
                                                       "http://s/c.jpeg -> T/3-YU.jpeg"}));
-  EXPECT_EQ(road.request->DownloadedFiles(), std::vector<std::string>{"T/3-YU.jpeg"});
+  EXPECT_EQ(road.request->DownloadedFiles(), std::vector<std::string>{road.folder + "3-YU.jpeg"});
   EXPECT_EQ(road.request->DownloadedAddresses(), std::vector<std::string>{"http://s/c.jpeg"});
 
   fakes::ScopedLog log(testing::TempDir() + "zunpa_service_download_log.txt");
@@ -151,6 +168,29 @@ TEST(BlendRequest, DownloadsAreNumberedPerPanelAndTakeTheFirstAddress) {
   EXPECT_TRUE(road.request->DownloadedFiles().empty());
   EXPECT_NE(log.Text().find("------DownLoadFile    下载融和结果失败"), std::string::npos);
   EXPECT_TRUE(road.request->DownLoadFile(""));  // nothing to fetch
+}
+
+TEST(BlendRequest, ADownloadThatIsNoPictureFailsAndIsDeleted) {
+  fakes::ScopedLog log(testing::TempDir() + "zunpa_service_garbage_log.txt");
+  Road road(TUYU);
+  struct Case {
+    const char* what;
+    std::string bytes;
+    PanelState state;
+  } cases[] = {
+      {"random bytes", std::string("\x13\x9a\x00\x7fZ\xe1\x04\x88garbage", 15), Failed},
+      {"an error page", "<html><body>404</body></html>", Failed},
+      {"empty", "", Failed},
+      {"a GIF", kPicture, Done},
+  };
+  for (const Case& c : cases) {
+    road.picture = c.bytes;
+    EXPECT_EQ(road.request->Post("hello"), c.state) << c.what;
+    std::string file = road.folder + std::to_string(road.downloads.size()) + "-YU.png";
+    EXPECT_EQ(std::filesystem::exists(file), c.state == Done) << c.what;
+    EXPECT_EQ(road.request->DownloadedFiles().size(), c.state == Done ? 1u : 0u) << c.what;
+  }
+  EXPECT_NE(log.Text().find("------DownLoadFile    下载融和结果失败"), std::string::npos);
 }
 
 TEST(GiftReply, SplitsAtTheLastBars) {

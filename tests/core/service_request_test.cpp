@@ -61,6 +61,18 @@ TEST(SendRequest, NetworkFailureShowsTheBoxOnceForUrlAndIsSilentForNone) {
 
   EXPECT_EQ(SendRequest(nullptr, "/TextBlender?t=a", ReplyCheck::Url, box), "exception");
   EXPECT_EQ(boxes.size(), 2u);
+
+  // A transport that throws something other than a standard exception: the same box and log line.
+  struct Odd {};
+  wire.answer = [](const std::string&, std::string&) -> bool { throw Odd{}; };
+  EXPECT_EQ(SendRequest(&connection, "/TextBlender?t=b", ReplyCheck::Url, box), "exception");
+  EXPECT_EQ(boxes.size(), 3u);
+  std::string text = log.Text();
+  size_t lines = 0;
+  for (size_t at = 0; (at = text.find("------SendRequest异常 ", at)) != std::string::npos; ++at) ++lines;
+  EXPECT_EQ(lines, 3u) << text;  // the down service, the missing connection, the odd exception
+  EXPECT_EQ(SendRequest(&connection, "/RecUsed?t=2", ReplyCheck::None, box), "exception");
+  EXPECT_EQ(boxes.size(), 3u);
 }
 
 TEST(SendRequest, ReplyEndsAtTheFirstZeroByteAndTheBufferSize) {

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <climits>
 #include <string>
 
 #include "skin/picture_info.h"
@@ -65,6 +66,24 @@ TEST(SkinLayout, ReadersOnOneReader) {
   EXPECT_EQ(ReadColour("border", reader), 0x030201u);
   EXPECT_EQ(ReadColour("bg", reader), 0xFFFFFFu);
   EXPECT_EQ(ReadColour("txt", reader), 0u);  // missing: black
+}
+
+TEST(SkinLayout, HugeNumbersStayInRange) {
+  struct Case {
+    const char* element;
+    SkinRect rect;
+  } cases[] = {
+      {R"(<r left="2147483000" top="-2147483000" width="2147483000" height="-2147483000"/>)",
+       {2147483000, -2147483000, INT_MAX, INT_MIN}},
+      {R"(<r left="99999999999" top="-99999999999" width="1" height="1"/>)", {INT_MAX, INT_MIN, INT_MAX, INT_MIN + 1}},
+      {R"(<r left="-5" top="7" width="10" height="0"/>)", {-5, 7, 5, 7}},
+  };
+  for (const Case& c : cases) {
+    CXmlReader reader;
+    ASSERT_TRUE(reader.LoadBytes(c.element));
+    ASSERT_TRUE(reader.FindNext("r"));
+    EXPECT_EQ(ReadRect(reader), c.rect) << c.element;
+  }
 }
 
 // transkey after channel: a reader that takes the key colour first no longer

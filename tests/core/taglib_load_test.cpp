@@ -68,6 +68,13 @@ TEST(TagLibLoad, ErrorCodesAndTheirTexts) {
   std::string tagsZero = WithByte(kMinimalTags, 5, 0);           // tag count 0
   std::string templatesZero = WithByte(kMinimalTemplates, 5, 0); // template count 0
   std::string tagsNegative = kMinimalTags.substr(0, 5) + std::string("\xFF\xFF\xFF\xFF", 4) + kMinimalTags.substr(9);
+  // Weight bytes 17-20: infinity, NaN; two finite tags of 3e38 whose sum is infinite.
+  std::string tagsInfinite = kMinimalTags.substr(0, 17) + std::string("\0\0\x80\x7F", 4) + kMinimalTags.substr(21);
+  std::string tagsNaN = kMinimalTags.substr(0, 17) + std::string("\0\0\xC0\x7F", 4) + kMinimalTags.substr(21);
+  const std::string huge("\xE6\xB1\x61\x7F", 4);
+  std::string tagsOverflow = std::string("\x01\0\0\0" "1" "\x02\0\0\0", 9) + std::string("\0\0\0\0\x02\0" "ab", 8) +
+                             huge + std::string("\x01\0\0\0\0\0", 6) + std::string("\x01\0\0\0\x02\0" "cd", 8) + huge +
+                             std::string("\x01\0\0\0\0\0", 6);
   struct Case {
     const char* name;
     std::string tags, templates;
@@ -89,6 +96,9 @@ TEST(TagLibLoad, ErrorCodesAndTheirTexts) {
        "[+]Error 003: sanity check failed!\n"},
       {"tag index out of range", kMinimalTags, WithByte(kMinimalTemplates, 25, 2), -3,
        "[+]Error 003: sanity check failed!\n"},
+      {"infinite weight", tagsInfinite, kMinimalTemplates, -3, "[+]Error 003: sanity check failed!\n"},
+      {"NaN weight", tagsNaN, kMinimalTemplates, -3, "[+]Error 003: sanity check failed!\n"},
+      {"weights summing to infinity", tagsOverflow, kMinimalTemplates, -3, "[+]Error 003: sanity check failed!\n"},
       {"trailing bytes ignored", kMinimalTags + "xyz", kMinimalTemplates + std::string(7, '\xEE'), 0, ""},
   };
   for (const Case& c : cases) {

@@ -86,6 +86,41 @@ TEST_F(TagLibRetrieval, TextRules) {
   EXPECT_EQ(sentence, Gbk(u8"你好world1"));
 }
 
+TEST_F(TagLibRetrieval, TrailBytesInTheAsciiRangeStayWithTheirCharacter) {
+  // GBK trail bytes start at 0x40: 丄 is 81 41 ('A'), 乑 81 5A ('Z'), 丂 81 40 ('@'),
+  // 昦 95 61 ('a'), 倊 82 7E ('~'); A1 7E is a symbol pair.
+  char text[] = "\x81\x41Z\x81\x5A" "B";
+  LowercaseAscii(text);
+  EXPECT_STREQ(text, "\x81\x41z\x81\x5A" "b");
+
+  std::string s = "\x81\x40" "a" "\xA1\x7E" "\x95\x61" "," "\x82\x7E";
+  EXPECT_EQ(CountCharacters(s), 6);
+  EXPECT_EQ(Normalize(s), 6);
+  EXPECT_EQ(s, "\x81\x40" "a" "\x95\x61" "\x82\x7E");
+
+  TagIndex library;
+  ASSERT_EQ(Load(library, reinterpret_cast<const char*>(u8R"(version t
+tag ab 1
+tag 丄 1
+tag public 0
+template 1 capacity=20 : ab
+template 2 capacity=20 : 丄
+template 9 capacity=20 : public
+)")), 0);
+  for (int channel : {kChannelChat, kChannelGift}) {
+    // 丄 followed by B: lower-cased to 丄b, and 丄 is found (a byte-wise lower-caser makes it 81 61).
+    std::string sentence = "\x81\x41" "B";
+    EXPECT_EQ(library.Retrieval(sentence, channel), 2) << channel;
+    EXPECT_EQ(sentence, "\x81\x41" "b");
+    EXPECT_EQ(library.MatchedWords(), "\x81\x41 \x81\x41 ");
+    // 昦 followed by b: "ab" across the trail byte is no tag.
+    sentence = "\x95\x61" "b";
+    EXPECT_EQ(library.Retrieval(sentence, channel), 9) << channel;
+    EXPECT_EQ(library.Kind(), kResultNoTag);
+    EXPECT_EQ(library.MatchedWords(), "");
+  }
+}
+
 TEST_F(TagLibRetrieval, PublicFallbackWhenNoTagFound) {
   TagIndex library;
   ASSERT_EQ(Load(library, R"(version t
@@ -188,6 +223,27 @@ template 6 capacity=20 : public
   EXPECT_EQ(Ask(library, u8"好天气", kChannelChat), 5);
   EXPECT_EQ(library.Kind(), kResultNoTemplate);
   EXPECT_EQ(library.MatchedWords(), Gbk(u8"好天气 好天气 天气 天气 "));
+}
+
+TEST_F(TagLibRetrieval, WideningOnlyWhenAtMostThreeCandidates) {
+  struct Case {
+    const char* templates;  // of 好天气
+    const char8_t* words;   // matched words afterwards
+    int candidates;
+  } cases[] = {
+      {"123", u8"好天气 好天气 天气 天气 ", 4},  // three: widened, 天气's template joins
+      {"1234", u8"好天气 好天气 ", 4},           // four: not widened
+  };
+  for (const Case& c : cases) {
+    std::string source = taglib_test::U8(u8"version t\ntag 好天气 1\ntag 天气 1\ntag public 0\n"
+                                         u8"template 5 capacity=20 : 天气\ntemplate 9 capacity=20 : public\n");
+    for (char id : std::string(c.templates)) source += "template " + std::string(1, id) + taglib_test::U8(u8" capacity=20 : 好天气\n");
+    TagIndex library;
+    ASSERT_EQ(Load(library, source), 0);
+    EXPECT_GE(Ask(library, u8"好天气", kChannelChat), 1);
+    EXPECT_EQ(library.MatchedWords(), Gbk(c.words)) << c.templates;
+    EXPECT_EQ(library.CandidateCount(), c.candidates) << c.templates;
+  }
 }
 
 TEST_F(TagLibRetrieval, LibraryWithoutPublicFailsAtTheFallback) {

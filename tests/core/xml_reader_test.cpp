@@ -35,6 +35,10 @@ TEST(XmlReaderLoad, ReportsAndWellFormedness) {
       {"<a><b>", false, "6 bytes, Root element has sibling"},
       {"<a>", false, "3 bytes, Element 'a' at offset 0 not ended"},
       {"<a><b><c></a>", false, "13 bytes, End tag 'a' at offset 10 does not match start tag 'c' at offset 6"},
+      // Reports name a start tag as written: cut at whitespace, '/' or '>' only.
+      {"<a=b>", false, "5 bytes, Element 'a=b' at offset 0 not ended"},
+      {"<x><a?b\tc></x>", false, "14 bytes, End tag 'x' at offset 11 does not match start tag 'a?b' at offset 3"},
+      {"<a\\b/c>", false, "7 bytes, Element 'a\\b' at offset 0 not ended"},
       {"<a x='1", false, "7 bytes, No root element"},
       {"<a><b x='1", false, "10 bytes, Element tag at offset 3 unterminated"},
       {"<a></a", false, "6 bytes, Element end tag at offset 3 unterminated"},
@@ -49,6 +53,8 @@ TEST(XmlReaderLoad, ReportsAndWellFormedness) {
       {"<a/><", false, "5 bytes, tag at offset 4 unterminated"},
       // Forms a general parser treats differently.
       {"<a x=\"1>2\"/>", true, "12 bytes"},
+      // "==": the second '=' does not count, so the quote opens no value and '>' ends the tag.
+      {"<r><a x==\"v>\"</a></r>", true, "21 bytes"},
       {"<a x=1 y/>", false, "10 bytes, Element 'a' at offset 0 not ended"},
       {"<a x=1/></a>", true, "12 bytes"},
       {"<a x=\"1\"/>", true, "10 bytes"},
@@ -84,6 +90,14 @@ TEST(XmlReaderLoad, ConstructedEmptyAndFiles) {
   EXPECT_FALSE(reader.LoadFile(std::string(ZUNPA_TEST_DATA) + "/xml/empty.xml"));
   EXPECT_EQ(reader.ParseReport(), "0 bytes, Empty document");
   EXPECT_FALSE(reader.FindNext("config"));  // replaced wholesale
+
+  // Offsets are 32-bit: a larger document is refused before a byte of it is read.
+  EXPECT_TRUE(reader.LoadFile(std::string(ZUNPA_TEST_DATA) + "/xml/small.xml"));
+  const char* nothing = "";
+  EXPECT_FALSE(reader.LoadBytes(std::string_view(nothing, size_t{3} << 30)));
+  EXPECT_EQ(reader.ParseReport(), "3221225472 bytes, Document too large");
+  EXPECT_FALSE(reader.IsWellFormed());
+  EXPECT_FALSE(reader.FindNext("config"));
 }
 
 TEST(XmlReaderRecords, TreeLinksAndLengths) {

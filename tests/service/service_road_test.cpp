@@ -48,6 +48,8 @@ struct Road {
     lookup.table["tired silent"] = {10003, 1, ""};
     lookup.table["cake for you"] = {20001, 0, "cake;"};
     lookup.table["unknown template"] = {10999, 0, ""};
+    lookup.table["在吗?"] = {10001, 0, ""};
+    lookup.table["what? why?"] = {10002, 0, ""};
     request = std::make_unique<BlendRequest>(channel, std::move(values), &lookup);
     request->SetFailureBox([this](const std::string& text) { boxes.push_back(text); });
     ServiceAddresses a = DefaultServiceAddresses();
@@ -78,6 +80,28 @@ TEST(ServiceRoad, ChatRequestsArriveAsSentAndThePictureIsDownloaded) {
   EXPECT_TRUE(Logged("POST /TextBlender?t=good+day&n=" + kClient + "&pw=" + kClient +
                      "&sr=0&tid=10002&tag=good;day&s=2&p=1000&c=Ab+c/d=="));
   EXPECT_EQ(road.request->DownloadedFiles()[0], TempFolder() + "2-YU.png");
+  EXPECT_TRUE(road.boxes.empty());
+}
+
+TEST(ServiceRoad, SentencesWithQuestionMarksArriveAsSent) {
+  Road road(TUYU);
+  ASSERT_EQ(road.request->Post("在吗?"), Done) << road.request->LastReply();
+  EXPECT_TRUE(Logged("POST /TextBlender?t=%E5%9C%A8%E5%90%97?&n=" + kClient + "&pw=" + kClient +
+                     "&sr=0&tid=10001&s=2&p=1000&c=Ab+c/d=="));
+  ASSERT_EQ(road.request->Post("what? why?"), Done) << road.request->LastReply();
+  EXPECT_TRUE(Logged("POST /TextBlender?t=what?+why?&n=" + kClient + "&pw=" + kClient +
+                     "&sr=0&tid=10002&s=2&p=1000&c=Ab+c/d=="));
+  EXPECT_TRUE(IsPng(road.request->DownloadedFiles().at(0)));
+}
+
+TEST(ServiceRoad, AGarbagePictureFailsAndLeavesNoFile) {
+  fakes::ScopedLog log(TempFolder() + "garbage_log.txt");
+  Road road(TUYU, Road::Values(), ZUNPA_STANDIN_GARBAGE_PORT);
+  EXPECT_EQ(road.request->Post("hello"), Failed);
+  EXPECT_EQ(road.request->LastReply().compare(0, 4, "http"), 0) << road.request->LastReply();
+  EXPECT_TRUE(road.request->DownloadedFiles().empty());
+  EXPECT_FALSE(std::filesystem::exists(TempFolder() + "1-YU.png"));
+  EXPECT_NE(log.Text().find("------DownLoadFile    下载融和结果失败"), std::string::npos);
   EXPECT_TRUE(road.boxes.empty());
 }
 

@@ -89,8 +89,8 @@ TEST_F(ProfileTest, SilentAndInnetNeedExactlyTRUE) {
 // A NetBIOS stand-in: adapter list, resets and status as the test sets them.
 struct FakeNetbios {
   UCHAR enumResult = NRC_GOODRET;
-  std::vector<UCHAR> lanas{3, 5};
-  std::vector<UCHAR> resettable{5};
+  std::string lanas = "\x03\x05";  // adapter numbers
+  std::string resettable = "\x05";
   UCHAR statusResult = NRC_GOODRET;
   UCHAR statusLana = 255;
   UCHAR address[6] = {0x00, 0x1A, 0x2B, 0x3C, 0x4D, 0x5E};
@@ -102,12 +102,12 @@ UCHAR APIENTRY FakeNetbiosCall(PNCB ncb) {
     case NCBENUM: {
       auto* e = reinterpret_cast<LANA_ENUM*>(ncb->ncb_buffer);
       e->length = static_cast<UCHAR>(g_fake.lanas.size());
-      for (size_t i = 0; i < g_fake.lanas.size(); ++i) e->lana[i] = g_fake.lanas[i];
+      for (size_t i = 0; i < g_fake.lanas.size(); ++i) e->lana[i] = static_cast<UCHAR>(g_fake.lanas[i]);
       return g_fake.enumResult;
     }
     case NCBRESET:
-      for (UCHAR l : g_fake.resettable)
-        if (l == ncb->ncb_lana_num) return NRC_GOODRET;
+      for (char l : g_fake.resettable)
+        if (static_cast<UCHAR>(l) == ncb->ncb_lana_num) return NRC_GOODRET;
       return NRC_BRIDGE;
     case NCBASTAT:
       g_fake.statusLana = ncb->ncb_lana_num;

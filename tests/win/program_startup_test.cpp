@@ -2,6 +2,8 @@
 #include <gtest/gtest.h>
 #include <shlwapi.h>
 
+#include <memory>
+
 #include "app/globals.h"
 #include "common/admin.h"
 #include "support/win_test_support.h"
@@ -31,17 +33,20 @@ struct FirstInstanceWindow {
   ~FirstInstanceWindow() { DestroyWindow(hwnd); }
 };
 
-// Presses OK on the first message box captioned "Zunpa" (1), or gives up after 30 s (0).
-DWORD WINAPI AnswerMessageBox(void*) {
-  for (int i = 0; i < 600; ++i) {
-    Sleep(50);
-    if (HWND box = FindWindowW(L"#32770", L"Zunpa")) {
-      PostMessageW(box, WM_COMMAND, IDOK, 0);
-      return 1;
-    }
+// A window titled "Zunpa升级" (the updater's) while the test lives.
+struct UpdaterWindow {
+  HWND hwnd = nullptr;
+  UpdaterWindow() {
+    WNDCLASSW wc = {};
+    wc.lpfnWndProc = DefWindowProcW;
+    wc.hInstance = GetModuleHandleW(nullptr);
+    wc.lpszClassName = L"ZunpaTestUpdaterWindow";
+    RegisterClassW(&wc);
+    hwnd = CreateWindowW(wc.lpszClassName, L"Zunpa\x5347\x7EA7", WS_OVERLAPPED, 0, 0, 10, 10, nullptr, nullptr,
+                         wc.hInstance, nullptr);
   }
-  return 0;
-}
+  ~UpdaterWindow() { DestroyWindow(hwnd); }
+};
 
 class ProgramTest : public testing::Test {
  protected:
@@ -56,6 +61,7 @@ class ProgramTest : public testing::Test {
 };
 
 TEST_F(ProgramTest, FirstStartWritesProfileIdentityAndLog) {
+  ASSERT_FALSE(wintest::FileExists(wintest::IdentityFile())) << "a first start finds no identity file";
   wintest::Process p = wintest::Start(exe_, "");
   ASSERT_EQ(wintest::WaitExit(p, 60000), 0);
   CloseHandle(p.process);
@@ -65,9 +71,7 @@ TEST_F(ProgramTest, FirstStartWritesProfileIdentityAndLog) {
   app.SetRegistryKey("RUVO");
   EXPECT_EQ(app.GetProfileString("skin", "path"), program_.path() + "skin\\default\\");
   EXPECT_EQ(app.GetProfileString("skin", "style"), "NORMAL");
-  wchar_t system[MAX_PATH];
-  GetSystemDirectoryW(system, MAX_PATH);
-  std::wstring ini = std::wstring(system) + L"\\ruvo.ini";
+  std::wstring ini = Wide(wintest::IdentityFile());
   wchar_t value[260] = {};
   GetPrivateProfileStringW(L"zunpa", L"Partner", L"", value, 260, ini.c_str());
   EXPECT_STREQ(value, L"ruvo");
@@ -79,7 +83,8 @@ TEST_F(ProgramTest, FirstStartWritesProfileIdentityAndLog) {
 TEST_F(ProgramTest, MissingSkinEndsTheStartWithItsLogLine) {
   DeleteFileW(Wide(program_.path() + "skin\\default\\config.xml").c_str());
   // The failure box would wait for the user: answer it from a helper thread.
-  HANDLE closer = CreateThread(nullptr, 0, AnswerMessageBox, nullptr, 0, nullptr);
+  wintest::SeenBox seen;
+  HANDLE closer = CreateThread(nullptr, 0, wintest::AnswerMessageBox, &seen, 0, nullptr);
   wintest::Process p = wintest::Start(exe_, "");
   EXPECT_EQ(wintest::WaitExit(p, 60000), 0);
   CloseHandle(p.process);
@@ -88,9 +93,37 @@ TEST_F(ProgramTest, MissingSkinEndsTheStartWithItsLogLine) {
   GetExitCodeThread(closer, &boxSeen);
   CloseHandle(closer);
   EXPECT_EQ(boxSeen, 1u);
+  EXPECT_EQ(seen.text, L"\x52A0\x8F7D\x76AE\x80A4\x5931\x8D25\xFF01");  // 加载皮肤失败！ (its icon: skin_box_test)
   std::string log = Log();
   EXPECT_NE(log.find("------加载皮肤失败  " + program_.path() + "skin\\default\\config.xml"), std::string::npos) << log;
   EXPECT_NE(log.find("------InitConfig 失败,程序退出"), std::string::npos);
+}
+
+// An updater that shows its window stops the start after the configuration;
+// its mutex alone, or its window alone, does not. A library path that cannot
+// be loaded tells from the log whether the start went on to the libraries.
+TEST_F(ProgramTest, AnOpenUpdaterWindowEndsTheStart) {
+  struct Case {
+    bool mutex, window, continues;
+  } cases[] = {{true, true, false}, {true, false, true}, {false, true, true}};
+  for (const Case& c : cases) {
+    wintest::ProgramFolder program;
+    CWinApp profile;
+    profile.m_strProfileName = "zunpa";
+    profile.SetRegistryKey("RUVO");
+    profile.WriteProfileString("bin\\tuliao", "tag", (program.path() + "none\\tag.bin").c_str());
+    profile.WriteProfileString("bin\\tuliao", "tem", (program.path() + "none\\tem.bin").c_str());
+    HANDLE mutex = c.mutex ? CreateMutexW(nullptr, FALSE, L"zunpaUpdateNew.exe") : nullptr;
+    std::unique_ptr<UpdaterWindow> window = c.window ? std::make_unique<UpdaterWindow>() : nullptr;
+    wintest::Process p = wintest::Start(program.exe(), "");
+    EXPECT_EQ(wintest::WaitExit(p, 60000), 0);
+    CloseHandle(p.process);
+    std::string log = program.Log();
+    EXPECT_NE(log.find("------InitConfig 完成"), std::string::npos) << log;
+    EXPECT_EQ(log.find("初始化图聊索引失败") != std::string::npos, c.continues)
+        << "mutex " << c.mutex << ", window " << c.window << "\n" << log;
+    if (mutex) CloseHandle(mutex);
+  }
 }
 
 TEST_F(ProgramTest, SecondStartRestoresTheFirstInstance) {

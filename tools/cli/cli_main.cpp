@@ -24,11 +24,39 @@ std::map<std::string, Command>& Commands() {
   return commands;
 }
 
+constexpr char kCommonOptions[] =
+    "Texts are UTF-8 on the command line and in the output; bytes are upper-case hex.\n"
+    "\n"
+    "Tag library options (retrieve, mask, taglib, blend):\n"
+    "  --lib DIR              the folder that holds the channel folders GT and GP (the program's bin\n"
+    "                         folder), or one channel's folder itself; default: bin beside zunpa-cli\n"
+    "  --channel chat|gift    picture chat (default) or picture gift\n"
+    "  --banned FILE          banned phrases; default: banned.txt beside the channel folders\n"
+    "\n"
+    "Service options (blend, usage-report):\n"
+    "  --service URL          the blending service and usage server (default: the configured ones)\n"
+    "  --usage URL            another usage server\n"
+    "  --innet                the test servers\n"
+    "  --machine-id ID --jiami TRUE --partner P --tuid U --silent\n"
+    "                         the identity values of the program's settings\n"
+    "  --temp DIR             where pictures are downloaded (default: <system temp>/zunpa)\n"
+    "\n"
+    "Diagnostics go to standard error.\n";
+
+void PrintHelp(std::FILE* out) {
+  std::fprintf(out, "usage: zunpa-cli <command> ...\n\nCommands:\n");
+  for (const auto& [name, command] : Commands()) std::fprintf(out, "  %s %s\n", name.c_str(), command.usage);
+  std::fprintf(out, "\n%s", kCommonOptions);
+}
+
 int Dispatch(Args args) {
-  if (args.empty() || args[0] == "--help" || args[0] == "help") {
-    std::fprintf(stderr, "usage: zunpa-cli <command> ...\n");
-    for (const auto& [name, command] : Commands()) std::fprintf(stderr, "  %s %s\n", name.c_str(), command.usage);
-    return args.empty() ? 1 : 0;
+  if (args.empty()) {
+    PrintHelp(stderr);
+    return 1;
+  }
+  if (args[0] == "--help" || args[0] == "help") {
+    PrintHelp(stdout);
+    return 0;
   }
   auto it = Commands().find(args[0]);
   if (it == Commands().end()) {

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "cli.h"
+#include "library_option.h"
 #include "common/read_file.h"
 #include "taglib/library_source.h"
 #include "taglib/tag_index.h"
@@ -136,8 +137,11 @@ std::string TableFolder(const std::string& path) {
 
 int FitCommand(const Args& arguments) {
   Args args = arguments;
-  const std::string chatDir = TakeOption(args, "--chat").value_or(ProgramFolder() + "bin/GT");
-  const std::string giftDir = TakeOption(args, "--gift").value_or(ProgramFolder() + "bin/GP");
+  // Both channels of --lib (as every sub-command reads it), unless named one by one.
+  std::string root = TakeOption(args, "--lib").value_or(DefaultLibraryFolder());
+  if (!root.empty() && root.back() != '/' && root.back() != '\\') root += '/';
+  const std::string chatDir = TakeOption(args, "--chat").value_or(root + "GT");
+  const std::string giftDir = TakeOption(args, "--gift").value_or(root + "GP");
   auto cataloguePath = TakeOption(args, "--catalogue");
   const double goal = std::atof(TakeOption(args, "--goal").value_or("0").c_str()) / 100;
   const bool misses = TakeFlag(args, "--misses");
@@ -195,7 +199,7 @@ int FitCommand(const Args& arguments) {
   return reached ? 0 : 1;
 }
 
-Registrar r({"fit", "[--chat DIR] [--gift DIR] [--catalogue FILE] [--goal PERCENT] [--misses] TABLE", FitCommand});
+Registrar r({"fit", "[--lib DIR] [--chat DIR] [--gift DIR] [--catalogue FILE] [--goal PERCENT] [--misses] TABLE", FitCommand});
 
 }  // namespace
 }  // namespace cli

@@ -7,6 +7,7 @@
 #include "app/identity.h"
 #include "catalogue_lookup.h"
 #include "cli.h"
+#include "library_option.h"
 #include "service/blend_request.h"
 #include "service/sentence_check.h"
 #include "service/tag_lookup.h"
@@ -53,36 +54,47 @@ void TakeCommon(Args& args, Common& c) {
 
 void PrintBox(const std::string& gbk) { std::fprintf(stderr, "box: %s\n", FromGbk(gbk).c_str()); }
 
-// The libraries installed beside the tool (<program folder>/bin, as the build
-// lays them out), else the sources' catalogue in the current folder.
-std::string DefaultLibraryFolder() {
-  std::string installed = ProgramFolder() + "bin";
-  return std::ifstream(installed + "/GT/tag.bin").good() ? installed : "libraries";
+// Why a request failed, in words.
+std::string FailureText(const BlendRequest& request, const taglib::TagIndex& library, const std::string& sentence) {
+  switch (request.LastFailure()) {
+    case PostFailure::NoTemplate: {
+      std::string noRoom = NoRoomText(library, sentence);
+      return noRoom.empty() ? "no template for the sentence (retrieval code " + std::to_string(request.RetrievalCode()) + ")"
+                            : noRoom;
+    }
+    case PostFailure::Network: return "no reply from the service";
+    case PostFailure::Refused: {
+      const std::string& reply = request.ServiceReply();
+      if (!reply.empty() && reply[0] == '<') return "the service answered with a web page";
+      return "the service refused the sentence: " + FromGbk(reply);
+    }
+    case PostFailure::Download: return "the picture could not be downloaded, or what came was no picture";
+    case PostFailure::None: break;
+  }
+  return "";
 }
 
 int BlendCommand(const Args& arguments) {
   Args args = arguments;
   Common c;
   TakeCommon(args, c);
-  std::string channelName = TakeOption(args, "--channel").value_or("chat");
-  std::string lib = TakeOption(args, "--lib").value_or(DefaultLibraryFolder());
+  LibraryChoice choice;
+  if (!TakeLibrary(args, choice)) return Usage("blend");
   int repeat = std::atoi(TakeOption(args, "--repeat").value_or("1").c_str());
   bool reuse = TakeFlag(args, "--reuse");
-  if (args.size() != 1 || (channelName != "chat" && channelName != "gift") || repeat < 1) return Usage("blend");
-  Channel channel = channelName == "chat" ? TUYU : LIWU;
+  if (args.size() != 1 || repeat < 1) return Usage("blend");
+  Channel channel = choice.gift ? LIWU : TUYU;
 
-  // The channel's shipped library ("GT" or "GP" under DIR); without one, the
-  // template catalogue DIR/catalogue.tsv stands in for it.
+  // The channel's library; without one, the template catalogue DIR/catalogue.tsv stands in for it.
   taglib::TagIndex library;
   TagIndexLookup tagLookup(library);
   CatalogueLookup catalogueLookup;
   SentenceLookup* lookup = &tagLookup;
-  std::string folder = lib + "/" + (channel == TUYU ? "GT" : "GP") + "/";
-  bool shipped = std::ifstream(folder + "tag.bin").good();
-  if (!shipped || library.Load(ToGbk(folder + "tag.bin"), ToGbk(folder + "tem.bin")) != 0) {
-    std::string catalogue = lib + "/catalogue.tsv";
+  bool shipped = std::ifstream(choice.folder + "tag.bin").good();
+  if (!shipped || LoadLibrary(choice, library) != 0) {
+    std::string catalogue = choice.root + "/catalogue.tsv";
     if (!catalogueLookup.Load(ToGbk(catalogue))) {
-      std::fprintf(stderr, "zunpa-cli blend: no tag library in %s and no templates in %s\n", folder.c_str(),
+      std::fprintf(stderr, "zunpa-cli blend: no tag library in %s and no templates in %s\n", choice.folder.c_str(),
                    catalogue.c_str());
       return 2;
     }
@@ -101,13 +113,19 @@ int BlendCommand(const Args& arguments) {
       return 1;
     }
     request.SetReuse(reuse && i > 0);
+    CollectLibraryTexts();
     PanelState state = request.Post(sentence);
+    std::string why = state == Done ? "" : FailureText(request, library, sentence);
+    if (request.LastFailure() == PostFailure::NoTemplate && why.find("no template can hold") == 0)
+      DropLibraryTexts();  // the fallback's note would only mislead
+    else
+      PrintLibraryTexts();
     PrintLine("request: " + FromGbk(request.LastRequest()));
     PrintLine("reply: " + FromGbk(request.LastReply()));
     if (state == Done && !request.DownloadedFiles().empty()) {
       PrintLine("picture: " + FromGbk(request.DownloadedFiles()[0]));
     } else {
-      PrintLine("failed");
+      PrintLine(why.empty() ? "failed" : "failed: " + why);
       ++failures;
     }
   }
@@ -131,7 +149,7 @@ const char kCommonUsage[] =
     "[--service URL] [--usage URL] [--innet] [--machine-id ID] [--jiami TRUE] [--partner P] [--tuid U] "
     "[--silent] [--temp DIR]";
 
-Registrar r1({"blend", "--channel chat|gift [--lib DIR] [--repeat N] [--reuse] [common options] SENTENCE",
+Registrar r1({"blend", "[--lib DIR] [--channel chat|gift] [--repeat N] [--reuse] [service options] SENTENCE",
               BlendCommand});
 Registrar r2({"usage-report", kCommonUsage, UsageReportCommand});
 

@@ -8,7 +8,9 @@
 //   /templates/<id>.png           the template pictures
 //   /trickle/<name>               a blended or template picture sent a few bytes at a time (time-out tests)
 //   /stats                        render times in microseconds since the last /stats?reset=1
-//   /control?slow=MS&html=0|1     switch the slow and HTML-error behaviours
+//   /control?slow=MS&html=0|1&garbage=0|1
+//                                 switch the slow, HTML-error and garbage-picture behaviours
+//                                 (garbage: the blended "picture" is random bytes)
 //   /product/pc/...               with --release DIR: the update server (update_release.h);
 //                                 --innet-port N adds the innet mode's test server, which
 //                                 serves DIR/innet when it exists, else DIR
@@ -20,6 +22,7 @@
 #include <unistd.h>
 
 #include <atomic>
+#include <random>
 #include <cstdio>
 #include <cstdlib>
 #include <iostream>
@@ -30,6 +33,7 @@
 #include "tools/services/draw.h"
 #include "tools/services/picture_store.h"
 #include "tools/services/update_release.h"
+#include "tools/services/query_server.h"
 
 namespace {
 
@@ -45,12 +49,13 @@ struct Options {
   size_t keep = 500;
   int slowMs = 0;
   bool htmlError = false;
+  bool garbage = false;
   size_t maxText = 100;  // characters
 };
 
 const char kUsage[] =
     "usage: zunpa-services [--host ADDR] [--port N]... [--dir DIR] [--catalogue FILE]\n"
-    "                      [--keep N] [--slow MS] [--html-error] [--max-text N]\n"
+    "                      [--keep N] [--slow MS] [--html-error] [--garbage-picture] [--max-text N]\n"
     "                      [--release DIR [--innet-port N]]\n";
 
 bool ParseOptions(int argc, char** argv, Options& o) {
@@ -63,6 +68,7 @@ bool ParseOptions(int argc, char** argv, Options& o) {
     };
     std::string v;
     if (a == "--html-error") o.htmlError = true;
+    else if (a == "--garbage-picture") o.garbage = true;
     else if (a == "--host" && value(o.host)) continue;
     else if (a == "--dir" && value(o.dir)) continue;
     else if (a == "--catalogue" && value(o.catalogue)) continue;
@@ -98,7 +104,8 @@ class Service {
         store_(o.dir + "/files", o.keep),
         log_(o.dir + "/requests.log"),
         slowMs_(o.slowMs),
-        html_(o.htmlError) {}
+        html_(o.htmlError),
+        garbage_(o.garbage) {}
 
   void Install(httplib::Server& s) {
     s.set_pre_routing_handler([this](const httplib::Request& req, httplib::Response&) {
@@ -155,7 +162,9 @@ class Service {
 
     std::string name = store_.NewName();
     long long begin = NowUs();
-    if (!services::WriteBlendedPng(it->second, text, store_.PathOf(name))) return Reply(res, 500, "ERR render failed");
+    bool written = garbage_ ? WriteGarbage(store_.PathOf(name))
+                            : services::WriteBlendedPng(it->second, text, store_.PathOf(name));
+    if (!written) return Reply(res, 500, "ERR render failed");
     RecordRender(NowUs() - begin);
     store_.Stored(name);
     std::string address = "http://" + HostOf(req) + "/files/" + name;
@@ -195,7 +204,21 @@ class Service {
   void Control(const httplib::Request& req, httplib::Response& res) {
     if (req.has_param("slow")) slowMs_ = std::atoi(req.get_param_value("slow").c_str());
     if (req.has_param("html")) html_ = req.get_param_value("html") == "1";
-    Reply(res, 200, "slow=" + std::to_string(slowMs_.load()) + " html=" + (html_ ? "1" : "0"));
+    if (req.has_param("garbage")) garbage_ = req.get_param_value("garbage") == "1";
+    Reply(res, 200, "slow=" + std::to_string(slowMs_.load()) + " html=" + (html_ ? "1" : "0") +
+                        " garbage=" + (garbage_ ? "1" : "0"));
+  }
+
+  // A "picture" of random bytes under the usual name.
+  static bool WriteGarbage(const std::string& path) {
+    std::random_device seed;
+    std::mt19937 random(seed());
+    std::string bytes(4096, '\0');
+    for (char& c : bytes) c = static_cast<char>(random());
+    FILE* f = std::fopen(path.c_str(), "wb");
+    if (!f) return false;
+    bool ok = std::fwrite(bytes.data(), 1, bytes.size(), f) == bytes.size();
+    return std::fclose(f) == 0 && ok;
   }
 
   void RecordRender(long long us) {
@@ -214,6 +237,7 @@ class Service {
   services::RequestLog log_;
   std::atomic<int> slowMs_;
   std::atomic<bool> html_;
+  std::atomic<bool> garbage_;
   std::mutex statsMutex_;
   std::vector<long long> renders_;
 };
@@ -237,9 +261,9 @@ int main(int argc, char** argv) {
     std::cerr << "zunpa-services: cannot draw the templates into " << o.dir << "/templates\n";
     return 1;
   }
-  std::vector<std::unique_ptr<httplib::Server>> servers;
+  std::vector<std::unique_ptr<services::QueryServer>> servers;
   for (int port : o.ports) {
-    auto s = std::make_unique<httplib::Server>();
+    auto s = std::make_unique<services::QueryServer>();
     s->set_tcp_nodelay(true);  // replies leave at once: no delayed-ACK waits on loopback
     service.Install(*s);
     if (!o.release.empty()) services::InstallUpdateEndpoints(*s, o.release);
@@ -250,7 +274,7 @@ int main(int argc, char** argv) {
     servers.push_back(std::move(s));
   }
   if (o.innetPort) {  // the innet mode's test server: update endpoints only
-    auto s = std::make_unique<httplib::Server>();
+    auto s = std::make_unique<services::QueryServer>();
     s->set_tcp_nodelay(true);
     struct stat st;
     std::string innet = o.release + "/innet";

@@ -28,13 +28,35 @@ TempFolder::~TempFolder() {
   SHFileOperationW(&op);
 }
 
+namespace {
+
+void RemoveStartRecords() {
+  SHDeleteKeyW(HKEY_CURRENT_USER, L"Software\\RUVO\\zunpa");
+  RegDeleteKeyValueW(HKEY_CURRENT_USER, L"Software\\RUVO", L"zunpaFolder");
+  RegDeleteKeyValueW(HKEY_CURRENT_USER,
+                     L"Software\\Microsoft\\Internet Explorer\\Main\\FeatureControl\\FEATURE_BROWSER_EMULATION",
+                     L"zunpa.exe");
+  std::wstring ini = Wide(IdentityFile());
+  SetFileAttributesW(ini.c_str(), FILE_ATTRIBUTE_NORMAL);
+  DeleteFileW(ini.c_str());
+}
+
+}  // namespace
+
 ProgramFolder::ProgramFolder() : exe_(folder_.path() + "zunpa.exe") {
   CopyFileW(Wide(ZUNPA_EXE).c_str(), Wide(exe_).c_str(), FALSE);
   CreateDirectoryW(Wide(path() + "skin").c_str(), nullptr);
   CreateDirectoryW(Wide(path() + "skin\\default").c_str(), nullptr);
   WriteFile(path() + "skin\\default\\config.xml", "<config></config>");
-  SHDeleteKeyW(HKEY_CURRENT_USER, L"Software\\RUVO\\zunpa");
-  RegDeleteKeyValueW(HKEY_CURRENT_USER, L"Software\\RUVO", L"zunpaFolder");
+  RemoveStartRecords();
+}
+
+ProgramFolder::~ProgramFolder() { RemoveStartRecords(); }
+
+std::string IdentityFile() {
+  wchar_t system[MAX_PATH] = {};
+  GetSystemDirectoryW(system, MAX_PATH);
+  return Narrow(system) + "\\ruvo.ini";
 }
 
 std::string ProgramFolder::Log() const { return ReadFile(path() + "log.txt"); }
@@ -66,7 +88,8 @@ Process Start(const std::string& program, const std::string& arguments, bool wai
   HANDLE ready = waitReady ? CreateEventW(nullptr, TRUE, FALSE, eventName.c_str()) : nullptr;
   std::wstring line = L"\"" + Wide(program) + L"\"" + Wide(arguments);
   if (waitReady) line += L" --ready " + eventName;
-  STARTUPINFOW si = {sizeof si};
+  STARTUPINFOW si = {};
+  si.cb = sizeof si;
   PROCESS_INFORMATION pi = {};
   Process p;
   if (CreateProcessW(nullptr, line.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &si, &pi)) {
@@ -90,6 +113,38 @@ void Kill(const Process& p) {
   TerminateProcess(p.process, 1);
   WaitForSingleObject(p.process, 5000);
   CloseHandle(p.process);
+}
+
+namespace {
+
+BOOL CALLBACK ReadBoxChild(HWND child, LPARAM seenBox) {
+  SeenBox& seen = *reinterpret_cast<SeenBox*>(seenBox);
+  wchar_t name[32] = {};
+  GetClassNameW(child, name, 32);
+  if (_wcsicmp(name, L"Static") != 0) return TRUE;
+  if ((GetWindowLongW(child, GWL_STYLE) & SS_TYPEMASK) == SS_ICON) {
+    seen.icon = reinterpret_cast<HICON>(SendMessageW(child, STM_GETICON, 0, 0));
+  } else {
+    wchar_t text[256] = {};
+    GetWindowTextW(child, text, 256);
+    if (text[0]) seen.text = text;
+  }
+  return TRUE;
+}
+
+}  // namespace
+
+DWORD WINAPI AnswerMessageBox(void* seen) {
+  for (int i = 0; i < 600; ++i) {
+    Sleep(50);
+    if (HWND box = FindWindowW(L"#32770", L"Zunpa")) {
+      Sleep(200);  // let it fill its controls
+      if (seen) EnumChildWindows(box, ReadBoxChild, reinterpret_cast<LPARAM>(seen));
+      PostMessageW(box, WM_COMMAND, IDOK, 0);
+      return 1;
+    }
+  }
+  return 0;
 }
 
 }  // namespace wintest

@@ -18,10 +18,15 @@ class TempFolder {
 };
 
 // A program folder of its own for zunpa.exe: a copy of the built program and a
-// minimal skin; the program's registry profile and install folder value are cleared.
+// minimal skin. What a start writes outside the folder (the registry profile,
+// the install folder value, the identity file "ruvo.ini", the browser
+// emulation value) is removed before and after.
 class ProgramFolder {
  public:
   ProgramFolder();
+  ~ProgramFolder();
+  ProgramFolder(const ProgramFolder&) = delete;
+  ProgramFolder& operator=(const ProgramFolder&) = delete;
   const std::string& path() const { return folder_.path(); }
   const std::string& exe() const { return exe_; }
   std::string Log() const;  // the program's log.txt
@@ -29,6 +34,9 @@ class ProgramFolder {
   TempFolder folder_;
   std::string exe_;
 };
+
+// The identity file of the system folder ("ruvo.ini").
+std::string IdentityFile();
 
 std::string ReadFile(const std::string& gbkPath);
 void WriteFile(const std::string& gbkPath, const std::string& bytes);
@@ -46,5 +54,14 @@ Process Start(const std::string& program, const std::string& arguments, bool wai
 // Waits for a process while dispatching this thread's messages; exit code or -1 on time-out.
 long WaitExit(const Process& p, DWORD timeoutMs);
 void Kill(const Process& p);
+
+// What a message box showed: its text and its icon.
+struct SeenBox {
+  std::wstring text;
+  HICON icon = nullptr;
+};
+// Thread procedure: reads (into a SeenBox, when given) and then presses OK on
+// the first message box captioned "Zunpa"; 1, or 0 when none came within 30 s.
+DWORD WINAPI AnswerMessageBox(void* seen);
 
 }  // namespace wintest
