@@ -106,7 +106,7 @@ bool CzunpaDlg::OnMessage(WndEvent& e) {
     case WM_CREATE: e.result = Default(e); OnCreate(); return true;
     case WM_LBUTTONDOWN: OnLButtonDown(e.Point()); return false;
     case WM_MOVE: e.result = Default(e); OnMove(e.Point()); return true;
-    case WM_MOUSEMOVE: OnMouseMove(e); return false;
+    case WM_MOUSEMOVE: OnMouseMove(e); return CSkinFrame::OnMessage(e);  // then the hot areas
     case WM_CLOSE: OnClose(e); return true;
     case WM_SYSCOMMAND:
       if ((e.wParam & 0xFFF0) != SC_MINIMIZE) return false;
