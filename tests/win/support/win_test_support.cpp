@@ -28,11 +28,33 @@ TempFolder::~TempFolder() {
   SHFileOperationW(&op);
 }
 
-ProgramFolder::ProgramFolder() : exe_(folder_.path() + "zunpa.exe") {
+namespace {
+// Copies a folder of the built program folder (dist) into `to`.
+void CopyDistFolder(const std::string& name, const std::string& to) {
+  std::string dist = ZUNPA_EXE;
+  std::wstring from = Wide(dist.substr(0, dist.find_last_of("\\/") + 1) + name);
+  from.push_back(L'\0');
+  std::wstring target = Wide(to);
+  target.push_back(L'\0');
+  SHFILEOPSTRUCTW op = {};
+  op.wFunc = FO_COPY;
+  op.pFrom = from.c_str();
+  op.pTo = target.c_str();
+  op.fFlags = FOF_NO_UI;
+  SHFileOperationW(&op);
+}
+}  // namespace
+
+ProgramFolder::ProgramFolder(bool shippedSkins) : exe_(folder_.path() + "zunpa.exe") {
   CopyFileW(Wide(ZUNPA_EXE).c_str(), Wide(exe_).c_str(), FALSE);
-  CreateDirectoryW(Wide(path() + "skin").c_str(), nullptr);
-  CreateDirectoryW(Wide(path() + "skin\\default").c_str(), nullptr);
-  WriteFile(path() + "skin\\default\\config.xml", "<config></config>");
+  CopyDistFolder("image", path());
+  if (shippedSkins) {
+    CopyDistFolder("skin", path());
+  } else {
+    CreateDirectoryW(Wide(path() + "skin").c_str(), nullptr);
+    CreateDirectoryW(Wide(path() + "skin\\default").c_str(), nullptr);
+    WriteFile(path() + "skin\\default\\config.xml", "<config></config>");
+  }
   SHDeleteKeyW(HKEY_CURRENT_USER, L"Software\\RUVO\\zunpa");
   RegDeleteKeyValueW(HKEY_CURRENT_USER, L"Software\\RUVO", L"zunpaFolder");
 }
@@ -66,7 +88,8 @@ Process Start(const std::string& program, const std::string& arguments, bool wai
   HANDLE ready = waitReady ? CreateEventW(nullptr, TRUE, FALSE, eventName.c_str()) : nullptr;
   std::wstring line = L"\"" + Wide(program) + L"\"" + Wide(arguments);
   if (waitReady) line += L" --ready " + eventName;
-  STARTUPINFOW si = {sizeof si};
+  STARTUPINFOW si = {};
+  si.cb = sizeof si;
   PROCESS_INFORMATION pi = {};
   Process p;
   if (CreateProcessW(nullptr, line.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &si, &pi)) {

@@ -17,11 +17,12 @@ class TempFolder {
   std::string path_;
 };
 
-// A program folder of its own for zunpa.exe: a copy of the built program and a
-// minimal skin; the program's registry profile and install folder value are cleared.
+// A program folder of its own for zunpa.exe: a copy of the built program, a
+// minimal skin (or, with `shippedSkins`, the shipped skins) and the image
+// folder; the program's registry profile and install folder value are cleared.
 class ProgramFolder {
  public:
-  ProgramFolder();
+  explicit ProgramFolder(bool shippedSkins = false);
   const std::string& path() const { return folder_.path(); }
   const std::string& exe() const { return exe_; }
   std::string Log() const;  // the program's log.txt
