@@ -103,10 +103,12 @@ void CzunpaEdit::OnChange() {
   bool caretAtEnd = static_cast<int>(start) >= GetWindowTextLengthW(m_hWnd);
   LimitedText limited = ApplyTextLimit(m_strCurrent, m_strLast, m_nLimit, caretAtEnd);
   if (limited.overLimit) {
-    m_bUpdating = true;
+    // Setting the text changes it again (accepted, within the limit); changes while
+    // the warning is up are undone.
     SetWindowText(limited.text);
     SendMessage(EM_SETSEL, 0xFFFF, 0xFFFF);
     SendMessage(EM_SCROLLCARET);
+    m_bUpdating = true;
     if (!m_bWarned) {
       m_bWarned = true;  // once in the life of the box
       MessageBoxGbk(m_hWnd, Fmt("发送文字不可超过%d个！", m_nLimit), "友情提示", MB_ICONEXCLAMATION);

@@ -3,6 +3,7 @@
 
 #include "app/globals.h"
 #include "mainwnd/win/zunpa_dlg.h"
+#include "skin/win/zunpa_controls.h"
 #include "support/ui_support.h"
 #include "win/afx.h"
 
@@ -87,6 +88,64 @@ TEST_F(MainWindowTest, OwnerDrawnControlDrawsItselfThroughReflection) {
   EXPECT_TRUE(wintest::WaitFor([&] { return control.drawn > 0; }, 3000));
   parent.DestroyWindow();
   EXPECT_EQ(control.m_hWnd, nullptr);  // detached with the window
+}
+
+// Presses OK on every message box captioned `caption` for `ms`; counts them.
+struct BoxAnswerer {
+  std::wstring caption;
+  DWORD ms;
+  LONG answered = 0;
+  static DWORD WINAPI Run(void* self) {
+    auto* a = static_cast<BoxAnswerer*>(self);
+    for (DWORD waited = 0; waited < a->ms; waited += 20) {
+      if (HWND box = FindWindowW(L"#32770", a->caption.c_str()); box && IsWindowVisible(box)) {
+        SendMessageW(box, WM_COMMAND, IDOK, 0);
+        InterlockedIncrement(&a->answered);
+      }
+      Sleep(20);
+    }
+    return 0;
+  }
+};
+
+TEST_F(MainWindowTest, InputBoxKeepsItsLimitAndWarnsOnce) {
+  CWnd parent;
+  ASSERT_TRUE(parent.CreateEx(0, "parent", WS_POPUP, {0, 0, 300, 60}, nullptr));
+  HWND edit = CreateWindowW(L"EDIT", L"", WS_CHILD | WS_VISIBLE | ES_MULTILINE | ES_AUTOHSCROLL, 0, 0, 280, 24,
+                            parent.m_hWnd, reinterpret_cast<HMENU>(1001), GetModuleHandleW(nullptr), nullptr);
+  CzunpaEdit box;
+  ASSERT_TRUE(box.SubclassWindow(edit));
+  box.m_nLimit = 10;
+  auto type = [&](int at, wchar_t c) {
+    box.SendMessage(EM_SETSEL, at, at);
+    box.SendMessage(WM_CHAR, c, 1);
+  };
+  BoxAnswerer answerer{L"友情提示", 4000};
+  HANDLE thread = CreateThread(nullptr, 0, BoxAnswerer::Run, &answerer, 0, nullptr);
+  for (wchar_t c : std::wstring(L"0123456789")) type(-1, c);
+  EXPECT_EQ(box.GetWindowText(), "0123456789");
+  type(-1, L'x');  // an eleventh at the end: cut to ten, warned
+  EXPECT_EQ(box.GetWindowText(), "0123456789");
+  type(3, L'y');   // in the middle: the previous text comes back, no second warning
+  EXPECT_EQ(box.GetWindowText(), "0123456789");
+  box.SetWindowText("");
+  std::wstring twenty;
+  for (int i = 0; i < 20; ++i) twenty += L'\u4f60';
+  SendMessageW(edit, EM_REPLACESEL, TRUE, reinterpret_cast<LPARAM>(twenty.c_str()));  // a paste: the first ten stay
+  EXPECT_EQ(GetWindowTextLengthW(edit), 10);
+  WaitForSingleObject(thread, 10000);
+  CloseHandle(thread);
+  EXPECT_EQ(answerer.answered, 1);
+
+  // WM_USER+5 (start, end) selects a range; (0, 0) only gives the focus.
+  parent.ShowWindow(SW_SHOW);
+  box.SendMessage(WM_ZUNPA_SELECT_TEXT, 2, 5);
+  DWORD start = 0, end = 0;
+  box.SendMessage(EM_GETSEL, reinterpret_cast<WPARAM>(&start), reinterpret_cast<LPARAM>(&end));
+  EXPECT_EQ(start, 2u);
+  EXPECT_EQ(end, 5u);
+  EXPECT_EQ(GetFocus(), edit);
+  parent.DestroyWindow();
 }
 
 }  // namespace
