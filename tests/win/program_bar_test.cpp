@@ -187,9 +187,25 @@ TEST_F(BarTest, AppearsAtItsPlaceAndAnswersTheMouse) {
   EXPECT_TRUE(wintest::WaitFor([&] { return wintest::WindowRect(bar).left == r.left - 100; }, 3000));
   EXPECT_EQ(wintest::WindowRect(bar).top, r.top - 50);
 
-  // The tray button hides the bar; a second start brings it back.
+  // The tray button hides the bar and puts its icon into the tray (Wine's own
+  // tray window); a double click on the icon brings the bar back and removes it.
   r = wintest::WindowRect(bar);
   POINT tray = Centre(skin_.tray.dst);
+  wintest::ClickAt(bar, tray.x, tray.y);
+  EXPECT_TRUE(wintest::WaitFor([&] { return !IsWindowVisible(bar); }, 3000));
+  HWND systray = nullptr;
+  EXPECT_TRUE(wintest::WaitFor([&] {
+    systray = FindWindowW(nullptr, L"Wine System Tray");
+    return systray && IsWindowVisible(systray);
+  }, 3000));
+  if (systray) {
+    wintest::ClickAt(systray, 10, 10);
+    wintest::ClickAt(systray, 10, 10);
+    EXPECT_TRUE(wintest::WaitFor([&] { return IsWindowVisible(bar); }, 3000));
+    EXPECT_TRUE(wintest::WaitFor([&] { return !IsWindowVisible(systray); }, 3000));
+  }
+
+  // A second start brings a bar in the tray back.
   wintest::ClickAt(bar, tray.x, tray.y);
   EXPECT_TRUE(wintest::WaitFor([&] { return !IsWindowVisible(bar); }, 3000));
   wintest::Process second = wintest::Start(program_.exe(), "");
