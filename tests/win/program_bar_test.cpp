@@ -252,4 +252,31 @@ TEST_F(BarTest, OwnerDrawnStyleAndPeachSkin) {
   EXPECT_TRUE(wintest::WaitFor([&] { return wintest::TooltipText(tooltip, bar) == "替换头像"; }, 3000));
 }
 
+TEST_F(BarTest, SilentStartStaysInTheTray) {
+  CWinApp profile;
+  profile.m_strProfileName = "zunpa";
+  profile.SetRegistryKey("RUVO");
+  profile.WriteProfileString("config", "silent", "TRUE");
+  std::string exe = ZUNPA_EXE;
+  std::string bin = exe.substr(0, exe.find_last_of("\\/") + 1) + "bin\\";
+  for (auto [section, folder] : {std::pair{"bin\\tuliao", "GT\\"}, std::pair{"bin\\tuli", "GP\\"}}) {
+    profile.WriteProfileString(section, "tag", (bin + folder + "tag.bin").c_str());
+    profile.WriteProfileString(section, "tem", (bin + folder + "tem.bin").c_str());
+  }
+  p_ = wintest::Start(program_.exe(), "");
+  HWND bar = wintest::WaitForWindow(p_.pid, L"#32770", "Zunpa", 30000);
+  ASSERT_TRUE(bar);
+  Sleep(1000);
+  EXPECT_FALSE(IsWindowVisible(bar));
+  EXPECT_TRUE(GetWindowLongW(bar, GWL_EXSTYLE) & WS_EX_TOOLWINDOW);  // no taskbar button
+  EXPECT_FALSE(GetWindowLongW(bar, GWL_EXSTYLE) & WS_EX_APPWINDOW);
+  HWND systray = FindWindowW(nullptr, L"Wine System Tray");
+  EXPECT_TRUE(systray && IsWindowVisible(systray));
+  // Restoring keeps the icon in silent mode.
+  SendMessageW(bar, WM_USER + 1, 128, WM_LBUTTONDBLCLK);
+  EXPECT_TRUE(wintest::WaitFor([&] { return IsWindowVisible(bar); }, 3000));
+  Sleep(300);
+  EXPECT_TRUE(systray && IsWindowVisible(systray));
+}
+
 }  // namespace
