@@ -71,6 +71,7 @@ class BarTest : public testing::Test {
       wintest::CloseMainWindowAndWait(p_, 10000);
       CloseHandle(p_.process);
     }
+    SHDeleteKeyW(HKEY_CURRENT_USER, L"Software\\RUVO\\zunpa");  // no silent mode or test paths left behind
   }
   HWND StartBar() {
     p_ = wintest::Start(program_.exe(), "");
