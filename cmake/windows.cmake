@@ -12,7 +12,7 @@ function(zunpa_platform_core target)
   zunpa_collect_sources(files WIN common service taglib xml skin)
   file(GLOB layer CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/win/*.cpp)
   target_sources(${target} PRIVATE ${files} ${layer})
-  target_link_libraries(${target} PUBLIC shlwapi advapi32 user32 gdi32 ole32 oleaut32 uuid wininet urlmon)
+  target_link_libraries(${target} PUBLIC shlwapi advapi32 user32 gdi32 gdiplus comctl32 comdlg32 ole32 oleaut32 uuid wininet urlmon)
 endfunction()
 
 # A Windows GUI program of ours.

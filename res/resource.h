@@ -1,7 +1,9 @@
 // Resource ids of zunpa.exe.
 #pragma once
 
+#define IDD_ZUNPA_DIALOG 102
 #define IDR_MAINFRAME 128
+#define IDR_MENU_MAIN 141
 #define IDI_TRAY 163
 
 #define IDS_URL_RINGSONG 179
@@ -9,3 +11,17 @@
 #define IDS_URL_HELP 181
 #define IDS_URL_MORE 182
 #define IDS_VERSION 185
+
+// Commands of menu 141.
+#define ID_MENU_PROMOTE 32782
+#define ID_MENU_SITE 32783
+#define ID_MENU_SKIN 32785
+#define ID_MENU_AUTOSTART 32786
+#define ID_MENU_HELP 32787
+#define ID_MENU_EXIT 32788
+#define ID_MENUTRAY_TOWINDOW 32795
+#define ID_MENU_PIC_REPLACE 32796
+#define ID_MENU_PIC_SEND 32797
+#define ID_MENU_PIC_SAVE 32798
+#define ID_MENU_ABOUT 32809
+#define ID_MENU_HOTKEY 32814

@@ -1,6 +1,7 @@
 #include "win/afx.h"
 
 #include "common/codepage.h"
+#include "win/wnd.h"
 
 namespace {
 
@@ -106,7 +107,7 @@ BOOL CWinApp::WriteProfileInt(const char* section, const char* entry, int value)
 }
 
 CWinApp* AfxGetApp() { return g_app; }
-HWND AfxGetMainWndHandle() { return g_app ? g_app->m_hMainWnd : nullptr; }
+HWND AfxGetMainWndHandle() { return g_app && g_app->m_pMainWnd ? g_app->m_pMainWnd->m_hWnd : nullptr; }
 
 int AfxWinMain(HINSTANCE instance, const wchar_t* commandLine) {
   CWinApp* app = AfxGetApp();

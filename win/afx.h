@@ -15,6 +15,8 @@ inline std::string Narrow(const std::wstring& text) { return Narrow(text.c_str()
 // MessageBoxW with GBK texts.
 int MessageBoxGbk(HWND owner, const std::string& text, const std::string& caption, UINT type);
 
+class CWnd;
+
 class CWinApp {
  public:
   CWinApp();
@@ -34,7 +36,7 @@ class CWinApp {
   std::string m_strCmdLine;      // arguments after the program name (GBK)
   std::string m_strProfileName;  // the program file's base name
   std::string m_strRegistryKey;
-  HWND m_hMainWnd = nullptr;     // the main window once it exists
+  CWnd* m_pMainWnd = nullptr;    // the main window while it runs
 };
 
 CWinApp* AfxGetApp();

@@ -80,6 +80,7 @@ BOOL SetRegOfIEMode() {
   }
 }
 
+// Pages open in the user's default browser.
 void OpenUrlInIE(const std::string& address) {
-  ShellExecuteW(nullptr, L"open", L"IEXPLORE.EXE", Wide(address).c_str(), nullptr, SW_SHOWMAXIMIZED);
+  ShellExecuteW(nullptr, L"open", Wide(address).c_str(), nullptr, nullptr, SW_SHOWMAXIMIZED);
 }

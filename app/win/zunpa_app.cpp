@@ -10,13 +10,10 @@
 #include "common/admin.h"
 #include "common/log.h"
 #include "mainwnd/win/autostart.h"
+#include "mainwnd/win/zunpa_dlg.h"
 #include "skin/skin_layout.h"
 
 HMODULE g_hUser32 = nullptr;
-UpdateLayeredWindowFn g_pfnUpdateLayeredWindow = nullptr;
-SetLayeredWindowAttributesFn g_pfnSetLayeredWindowAttributes = nullptr;
-GetWindowLongAFn g_pfnGetWindowLongA = nullptr;
-SetWindowLongAFn g_pfnSetWindowLongA = nullptr;
 
 namespace {
 
@@ -97,6 +94,11 @@ BOOL CzunpaApp::InitInstance() {
     WriteLog("加载标签库失败，程序不能启动！");
     return FALSE;
   }
+
+  CzunpaDlg dialog;
+  m_pMainWnd = &dialog;
+  dialog.DoModal();
+  m_pMainWnd = nullptr;
   return FALSE;
 }
 

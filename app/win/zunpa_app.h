@@ -4,6 +4,7 @@
 #include <windows.h>
 
 #include "taglib/tag_index.h"
+#include "skin/win/skin_paint.h"
 #include "win/afx.h"
 
 class CzunpaApp : public CWinApp {
@@ -32,13 +33,5 @@ class CzunpaApp : public CWinApp {
 
 CzunpaApp& TheApp();
 
-// user32 entry points resolved at start (null when missing).
-using UpdateLayeredWindowFn = BOOL(WINAPI*)(HWND, HDC, POINT*, SIZE*, HDC, POINT*, COLORREF, BLENDFUNCTION*, DWORD);
-using SetLayeredWindowAttributesFn = BOOL(WINAPI*)(HWND, COLORREF, BYTE, DWORD);
-using GetWindowLongAFn = LONG(WINAPI*)(HWND, int);
-using SetWindowLongAFn = LONG(WINAPI*)(HWND, int, LONG);
+// user32, whose layered-window entry points the application object resolves (skin/win/skin_paint.h).
 extern HMODULE g_hUser32;
-extern UpdateLayeredWindowFn g_pfnUpdateLayeredWindow;
-extern SetLayeredWindowAttributesFn g_pfnSetLayeredWindowAttributes;
-extern GetWindowLongAFn g_pfnGetWindowLongA;
-extern SetWindowLongAFn g_pfnSetWindowLongA;

@@ -6,7 +6,7 @@
 
 #include "app/globals.h"
 #include "common/admin.h"
-#include "support/win_test_support.h"
+#include "support/ui_support.h"
 #include "win/afx.h"
 
 namespace {
@@ -63,7 +63,7 @@ class ProgramTest : public testing::Test {
 TEST_F(ProgramTest, FirstStartWritesProfileIdentityAndLog) {
   ASSERT_FALSE(wintest::FileExists(wintest::IdentityFile())) << "a first start finds no identity file";
   wintest::Process p = wintest::Start(exe_, "");
-  ASSERT_EQ(wintest::WaitExit(p, 60000), 0);
+  ASSERT_EQ(wintest::CloseMainWindowAndWait(p, 60000), 0);
   CloseHandle(p.process);
   EXPECT_NE(Log().find("------InitConfig 完成"), std::string::npos) << Log();
   CWinApp app;

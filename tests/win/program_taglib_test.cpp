@@ -2,7 +2,7 @@
 #include <gtest/gtest.h>
 #include <shlwapi.h>
 
-#include "support/win_test_support.h"
+#include "support/ui_support.h"
 #include "win/afx.h"
 
 namespace {
@@ -22,10 +22,10 @@ class TagLibraryStartTest : public testing::Test {
     profile_.WriteProfileString(section, "tag", (folder + "tag.bin").c_str());
     profile_.WriteProfileString(section, "tem", (folder + "tem.bin").c_str());
   }
-  // Runs the program until it ends (or, once it shows its window, for 20 s) and returns its log.
+  // Runs the program until it ends or shows its window (closed then) and returns its log.
   std::string Run() {
     wintest::Process p = wintest::Start(program_.exe(), "");
-    if (wintest::WaitExit(p, 20000) == -1) wintest::Kill(p);
+    wintest::CloseMainWindowAndWait(p, 20000);
     CloseHandle(p.process);
     return program_.Log();
   }

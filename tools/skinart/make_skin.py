@@ -229,8 +229,12 @@ def bar_bg(s, own):
              f'<rect x="{M}" y="{M}" width="{w-2*M}" height="{(h-2*M)*0.45:.0f}" fill="#FFF" opacity="0.18"/></g>',
              rrect(M + .5, M + .5, w - 2*M - 1, h - 2*M - 1, s["radius"], "none", s["dark"], 1)]
     if own:
+        # The user picture is drawn under the bar: the bar leaves a hole for it, framed.
         l, t, r, b = L["face"]
-        parts.append(rrect(l - 3, t - 3, r - l + 6, b - t + 6, 4, "#FFFFFF", s["dark"], 1, 'opacity="0.95"'))
+        defs += (f'<mask id="hole"><rect width="{w}" height="{h}" fill="#FFF"/>'
+                 f'<rect x="{l}" y="{t}" width="{r - l}" height="{b - t}" fill="#000"/></mask>')
+        frame = rrect(l - 3, t - 3, r - l + 6, b - t + 6, 4, "#FFFFFF", s["dark"], 1, 'opacity="0.95"')
+        parts = ['<g mask="url(#hole)">' + "".join(parts) + frame + '</g>']
     hl, ht, hr, hb = L["head"]
     parts.append(text((hl + hr) / 2, (ht + hb) / 2 + 2, "Zunpa", 16, "#FFFFFF", "middle", "bold",
                       'font-style="italic" letter-spacing="0.5"'))

@@ -41,13 +41,33 @@ void RemoveStartRecords() {
   DeleteFileW(ini.c_str());
 }
 
+// Copies a folder of the built program folder (dist) into `to`.
+void CopyDistFolder(const std::string& name, const std::string& to) {
+  std::string dist = ZUNPA_EXE;
+  std::wstring from = Wide(dist.substr(0, dist.find_last_of("\\/") + 1) + name);
+  from.push_back(L'\0');
+  std::wstring target = Wide(to);
+  target.push_back(L'\0');
+  SHFILEOPSTRUCTW op = {};
+  op.wFunc = FO_COPY;
+  op.pFrom = from.c_str();
+  op.pTo = target.c_str();
+  op.fFlags = FOF_NO_UI;
+  SHFileOperationW(&op);
+}
+
 }  // namespace
 
-ProgramFolder::ProgramFolder() : exe_(folder_.path() + "zunpa.exe") {
+ProgramFolder::ProgramFolder(bool shippedSkins) : exe_(folder_.path() + "zunpa.exe") {
   CopyFileW(Wide(ZUNPA_EXE).c_str(), Wide(exe_).c_str(), FALSE);
-  CreateDirectoryW(Wide(path() + "skin").c_str(), nullptr);
-  CreateDirectoryW(Wide(path() + "skin\\default").c_str(), nullptr);
-  WriteFile(path() + "skin\\default\\config.xml", "<config></config>");
+  CopyDistFolder("image", path());
+  if (shippedSkins) {
+    CopyDistFolder("skin", path());
+  } else {
+    CreateDirectoryW(Wide(path() + "skin").c_str(), nullptr);
+    CreateDirectoryW(Wide(path() + "skin\\default").c_str(), nullptr);
+    WriteFile(path() + "skin\\default\\config.xml", "<config></config>");
+  }
   RemoveStartRecords();
 }
 

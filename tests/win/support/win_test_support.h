@@ -17,13 +17,14 @@ class TempFolder {
   std::string path_;
 };
 
-// A program folder of its own for zunpa.exe: a copy of the built program and a
-// minimal skin. What a start writes outside the folder (the registry profile,
-// the install folder value, the identity file "ruvo.ini", the browser
-// emulation value) is removed before and after.
+// A program folder of its own for zunpa.exe: a copy of the built program, a
+// minimal skin (or, with `shippedSkins`, the shipped skins) and the image
+// folder. What a start writes outside the folder (the registry profile, the
+// install folder value, the identity file "ruvo.ini", the browser emulation
+// value) is removed before and after.
 class ProgramFolder {
  public:
-  ProgramFolder();
+  explicit ProgramFolder(bool shippedSkins = false);
   ~ProgramFolder();
   ProgramFolder(const ProgramFolder&) = delete;
   ProgramFolder& operator=(const ProgramFolder&) = delete;

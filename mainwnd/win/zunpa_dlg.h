@@ -1,0 +1,102 @@
+// The main window: the skinned bar with the channel buttons, the switchboard
+// of the program's window messages, the tray icon and the main menu. Run by
+// the application object as the modal main dialog; closing it ends the program.
+#pragma once
+
+#include <windows.h>
+#include <shellapi.h>
+
+#include "mainwnd/bar_layout.h"
+#include "mainwnd/win/drag_window.h"
+#include "skin/win/skin_frame.h"
+#include "skin/win/zunpa_controls.h"
+
+class CzunpaDlg : public CSkinFrame {
+ public:
+  CzunpaDlg();
+  ~CzunpaDlg() override;
+
+  // Channel mode (BarMode) and the mode to return to.
+  int m_nMode = kModeNone;
+  int m_nRememberedMode = kModeNone;
+  bool m_bShownByHotkey = false;
+
+  void ToTray();
+  LRESULT OnShowTask(WPARAM id, LPARAM mouse);
+  void OnMenutrayTowindow();
+  LRESULT LoadMainMenu(POINT client);
+
+ protected:
+  bool OnMessage(WndEvent& e) override;
+  BOOL PreTranslateMessage(MSG* msg) override;
+  BOOL OnInitDialog() override;
+  void OnAreaChanged(int area) override {}
+
+ private:
+  // Skin and look.
+  void ReadSkin();
+  void LayoutAndPaint();
+  void Reskin();
+  void ReturnHome(bool checking);
+  SkinRect WorkArea() const;
+
+  // Handlers (one per message; the table in OnMessage).
+  void OnCreate();
+  void OnPaint();
+  void OnLButtonDown(POINT point);
+  void OnLButtonUp();
+  void OnMouseMove(WndEvent& e);
+  void OnMove(POINT client);
+  void OnClose(WndEvent& e);
+  void OnSetMode(int mode);
+  void OnReopenChannel();
+  void OnCopyData(const COPYDATASTRUCT* data);
+  void OnDisplayChange();
+  void OnInputReady(bool ready);
+  void OnBringDialogsToTop();
+  void OnDestroy();
+  bool OnCommand(UINT id);
+  void OnTagLibrariesReplaced();
+
+  // Channel buttons and the windows they open.
+  void ToggleChannel(int mode, bool reopenOnly);
+  void OpenSkinSelection();
+  void BeginDrag(POINT client);
+  void ToggleAutoStart();
+  void RemoveTrayIcon();
+  NOTIFYICONDATAW TrayData() const;
+
+  BarSkin m_skin;
+  int m_faceWidth = 0, m_faceHeight = 0, m_exfaceWidth = 0, m_exfaceHeight = 0;
+  bool m_bHotkeysEnabled = true;
+  HWND m_hFileDialog = nullptr;  // registered by WM_USER+14
+  CDragWindow m_drag;
+  CzunpaMenu m_menu;
+  HICON m_hIcon = nullptr, m_hSmallIcon = nullptr;
+  SkinRect m_work;
+  bool m_bStartHidden = false;  // silent start: the dialog's own showing is held back
+
+  // The windows the bar opens (the channel frames, ring-song and skin
+  // selection windows); null until they exist.
+  HWND m_hChatFrame = nullptr, m_hGiftFrame = nullptr, m_hRingWindow = nullptr, m_hSkinWindow = nullptr;
+};
+
+// A window the bar opens that this build does not have yet (channel frames,
+// ring-song, skin selection, hotkey settings, About): logged once, nothing else.
+void NotYet(const char* what);
+
+// Messages of the main program (WM_USER based).
+enum : UINT {
+  WM_ZUNPA_TRAY = WM_USER + 1,
+  WM_ZUNPA_MODE = WM_USER + 2,
+  WM_ZUNPA_RESKIN = WM_USER + 3,
+  WM_ZUNPA_REOPEN = WM_USER + 4,
+  WM_ZUNPA_SELECT_TEXT = WM_USER + 5,
+  WM_ZUNPA_HOTKEY_POSTED = WM_USER + 10,
+  WM_ZUNPA_HOTKEYS_OFF = WM_USER + 11,
+  WM_ZUNPA_CLOSE_HOTKEY_DLG = WM_USER + 12,
+  WM_ZUNPA_LIBRARIES_NEW = WM_USER + 13,
+  WM_ZUNPA_FILE_DIALOG = WM_USER + 14,
+  WM_ZUNPA_INPUT_READY = WM_USER + 15,
+  WM_ZUNPA_DIALOGS_TOP = WM_USER + 16,
+};

@@ -1,0 +1,115 @@
+#include "skin/win/skin_frame.h"
+
+CSkinFrame::CSkinFrame(UINT templateId, FrameKind kind, CWnd* parent) : CDialog(templateId, parent), m_kind(kind) {}
+
+CSkinFrame::~CSkinFrame() { ReleasePictures(); }
+
+void CSkinFrame::SetPicture(int id, Gdiplus::Bitmap* picture) {
+  if (id <= 0) return;
+  if (static_cast<size_t>(id) >= m_pictures.size()) m_pictures.resize(id + 1, nullptr);
+  delete m_pictures[id];
+  m_pictures[id] = picture;
+}
+
+Gdiplus::Bitmap* CSkinFrame::Picture(int id) const {
+  return id > 0 && static_cast<size_t>(id) < m_pictures.size() ? m_pictures[id] : nullptr;
+}
+
+void CSkinFrame::ReleasePictures() {
+  for (Gdiplus::Bitmap*& picture : m_pictures) {
+    delete picture;
+    picture = nullptr;
+  }
+}
+
+BOOL CSkinFrame::Repaint(const FramePiece* hover) {
+  Gdiplus::Bitmap* pictures[PieceList::kMax + 1];
+  SkinRect src[PieceList::kMax + 1], dst[PieceList::kMax + 1];
+  int count = 0;
+  auto add = [&](const FramePiece& piece) {
+    pictures[count] = Picture(piece.picture);
+    src[count] = piece.src;
+    dst[count] = piece.dst;
+    ++count;
+  };
+  for (int i = 0; i < m_pieces.Count(); ++i) add(m_pieces[i]);
+  if (hover && hover->picture) add(*hover);
+  return RepaintLayered(m_hWnd, m_kind, pictures, src, dst, count);
+}
+
+void CSkinFrame::CreateTooltip() {
+  m_tooltip.Create(this, TTS_ALWAYSTIP);
+  m_tooltip.Activate(TRUE);
+  m_tooltip.AddTool(this, "");
+}
+
+const HotArea* CSkinFrame::Area(int id) const {
+  for (const HotArea& area : m_areas)
+    if (area.id == id) return &area;
+  return nullptr;
+}
+
+void CSkinFrame::OnMouseMove(WndEvent& e) {
+  POINT point = e.Point();
+  const HotArea* area = HitTest(m_areas, point.x, point.y, m_nHover);
+  int id = area ? area->id : 0;
+  static const HCURSOR sizeAll = LoadCursorW(nullptr, reinterpret_cast<LPCWSTR>(IDC_SIZEALL));
+  static const HCURSOR hand = LoadCursorW(nullptr, reinterpret_cast<LPCWSTR>(IDC_HAND));
+  AreaCursor cursor = area ? area->cursor : AreaCursor::SizeAll;  // "anywhere else" drags
+  if (cursor == AreaCursor::SizeAll) SetCursor(sizeAll);
+  if (cursor == AreaCursor::Hand) SetCursor(hand);
+  if (id == m_nHover) return;
+  ClearHover();
+  OnAreaChanged(id);
+  // With no button or key down, entering an area drops the previous pointed-at piece.
+  bool keepsLook = area && area->keepsLook;
+  if ((e.wParam & (MK_LBUTTON | MK_RBUTTON | MK_MBUTTON | MK_SHIFT | MK_CONTROL)) == 0 && !keepsLook) Repaint();
+  m_nHover = id;
+  TRACKMOUSEEVENT track = {sizeof track, TME_HOVER | TME_LEAVE, m_hWnd, 1};
+  m_bTracking = _TrackMouseEvent(&track);
+}
+
+void CSkinFrame::OnMouseHover() {
+  m_bHoverShown = true;
+  const HotArea* area = Area(m_nHover);
+  m_tooltip.UpdateTipText(area ? area->tip : "", this);
+  if (area) Repaint(&area->hoverPiece);
+}
+
+void CSkinFrame::OnMouseLeave() {
+  ClearHover();
+  m_tooltip.UpdateTipText("", this);
+  Repaint();
+  m_nHover = 0;
+}
+
+bool CSkinFrame::OnMessage(WndEvent& e) {
+  switch (e.message) {
+    case WM_MOUSEMOVE:
+      if (m_bInputReady) OnMouseMove(e);
+      return false;  // default handling as well
+    case WM_MOUSEHOVER:
+      OnMouseHover();
+      return true;
+    case WM_MOUSELEAVE:
+      OnMouseLeave();
+      return true;
+    default:
+      return CDialog::OnMessage(e);
+  }
+}
+
+BOOL CSkinFrame::PreTranslateMessage(MSG* msg) {
+  if (msg->message == WM_MOUSEMOVE && m_nHover != 0 && m_tooltip.IsWindow()) m_tooltip.RelayEvent(msg);
+  return CDialog::PreTranslateMessage(msg);
+}
+
+void CSkinPanel::LayOverFrame(COLORREF key) {
+  MakeColorKeyed(m_hWnd, key);
+  SetWindowLongW(m_hWnd, GWL_STYLE, (GetWindowLongW(m_hWnd, GWL_STYLE) & ~WS_POPUP) | WS_CHILD);
+  if (HWND frame = ::GetParent(m_hWnd)) {
+    RECT client;
+    ::GetClientRect(frame, &client);
+    SetWindowPos(nullptr, 0, 0, client.right, client.bottom, SWP_NOZORDER | SWP_NOACTIVATE);
+  }
+}

@@ -1,0 +1,71 @@
+// The frame window and the panel window every skinned window stands on.
+//
+// A frame (CSkinFrame) owns its pictures (ids 1..n, loaded when it reads its
+// skin section), keeps its base look as a PieceList, and has a list of hot
+// areas: pointing at an area shows the area's tooltip and pointed-at piece,
+// leaving the frame clears them. A frame that wants this calls, in its own
+// OnMessage, CSkinFrame::OnMessage for what it does not handle itself.
+// A panel (CSkinPanel) is colour-keyed and laid over its frame.
+#pragma once
+
+#include <windows.h>
+#include <gdiplus.h>
+
+#include <vector>
+
+#include "skin/frame_layout.h"
+#include "skin/win/skin_paint.h"
+#include "win/wnd.h"
+
+class CSkinFrame : public CDialog {
+ public:
+  CSkinFrame(UINT templateId, FrameKind kind, CWnd* parent = nullptr);
+  ~CSkinFrame() override;
+
+  // Input of the frame ready (mouse handled) or not.
+  bool m_bInputReady = true;
+  int HoverArea() const { return m_nHover; }
+
+ protected:
+  // Pictures: the frame owns them; id 0 means none.
+  void SetPicture(int id, Gdiplus::Bitmap* picture);
+  Gdiplus::Bitmap* Picture(int id) const;
+  void ReleasePictures();
+
+  // Composes the base pieces, plus one pointed-at piece when given.
+  BOOL Repaint(const FramePiece* hover = nullptr);
+  // The tooltip of the whole frame (created at the frame's creation).
+  void CreateTooltip();
+
+  // Hover handling of the hot areas. The area under the pointer changed
+  // (called before the look changes).
+  virtual void OnAreaChanged(int area) {}
+  void ClearHover() { m_bHoverShown = m_bTracking = false; }
+
+  bool OnMessage(WndEvent& e) override;
+  BOOL PreTranslateMessage(MSG* msg) override;
+
+  PieceList m_pieces;
+  std::vector<HotArea> m_areas;
+  CToolTipCtrl m_tooltip;
+
+ private:
+  void OnMouseMove(WndEvent& e);
+  void OnMouseHover();
+  void OnMouseLeave();
+  const HotArea* Area(int id) const;
+
+  FrameKind m_kind;
+  std::vector<Gdiplus::Bitmap*> m_pictures;
+  int m_nHover = 0;
+  bool m_bHoverShown = false;
+  bool m_bTracking = false;
+};
+
+class CSkinPanel : public CDialog {
+ public:
+  using CDialog::CDialog;
+  // Makes the panel colour-keyed by `key`, a child of its frame and lays it
+  // exactly over the frame's client area.
+  void LayOverFrame(COLORREF key);
+};

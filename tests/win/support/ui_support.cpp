@@ -1,0 +1,176 @@
+#include "support/ui_support.h"
+
+#include <commctrl.h>
+#include <gdiplus.h>
+
+#include <vector>
+
+#include "win/afx.h"
+
+namespace wintest {
+
+namespace {
+
+struct WindowQuery {
+  DWORD pid;
+  const wchar_t* cls;
+  std::wstring title;
+  bool visibleOnly;
+  HWND except = nullptr;
+  HWND found = nullptr;
+};
+
+BOOL CALLBACK MatchWindow(HWND hwnd, LPARAM param) {
+  auto* q = reinterpret_cast<WindowQuery*>(param);
+  DWORD pid = 0;
+  GetWindowThreadProcessId(hwnd, &pid);
+  if (pid != q->pid || hwnd == q->except || (q->visibleOnly && !IsWindowVisible(hwnd))) return TRUE;
+  wchar_t text[256] = {};
+  if (q->cls) {
+    GetClassNameW(hwnd, text, 256);
+    if (lstrcmpiW(text, q->cls) != 0) return TRUE;
+  }
+  if (!q->title.empty()) {
+    GetWindowTextW(hwnd, text, 256);
+    if (q->title != text) return TRUE;
+  }
+  q->found = hwnd;
+  return FALSE;
+}
+
+HWND FindProcessWindow(WindowQuery q, DWORD timeoutMs) {
+  WaitFor([&] {
+    EnumWindows(MatchWindow, reinterpret_cast<LPARAM>(&q));
+    return q.found != nullptr;
+  }, timeoutMs);
+  return q.found;
+}
+
+void SendMouse(int screenX, int screenY, DWORD buttons) {
+  INPUT input = {};
+  input.type = INPUT_MOUSE;
+  input.mi.dx = MulDiv(screenX, 65535, GetSystemMetrics(SM_CXSCREEN) - 1);
+  input.mi.dy = MulDiv(screenY, 65535, GetSystemMetrics(SM_CYSCREEN) - 1);
+  input.mi.dwFlags = MOUSEEVENTF_ABSOLUTE | MOUSEEVENTF_MOVE | buttons;
+  SendInput(1, &input, sizeof input);
+  Sleep(60);  // let the target process take it
+}
+
+POINT ToScreen(HWND window, int x, int y) {
+  POINT p = {x, y};
+  ClientToScreen(window, &p);
+  return p;
+}
+
+}  // namespace
+
+HWND WaitForWindow(DWORD pid, const wchar_t* cls, const std::string& title, DWORD timeoutMs) {
+  return FindProcessWindow({pid, cls, Wide(title), false}, timeoutMs);
+}
+
+HWND WaitForVisibleClass(DWORD pid, const wchar_t* cls, DWORD timeoutMs, HWND except, const std::string& title) {
+  return FindProcessWindow({pid, cls, Wide(title), true, except}, timeoutMs);
+}
+
+long CloseMainWindowAndWait(const Process& p, DWORD timeoutMs) {
+  WindowQuery q{p.pid, nullptr, L"Zunpa", false};
+  WaitFor([&] {
+    EnumWindows(MatchWindow, reinterpret_cast<LPARAM>(&q));
+    return q.found || WaitForSingleObject(p.process, 0) == WAIT_OBJECT_0;
+  }, timeoutMs);
+  if (q.found) PostMessageW(q.found, WM_CLOSE, 0, 0);
+  long code = WaitExit(p, timeoutMs);
+  if (code == -1) TerminateProcess(p.process, 1);
+  return code;
+}
+
+void MoveMouseTo(int screenX, int screenY) { SendMouse(screenX, screenY, 0); }
+
+void PointAt(HWND window, int x, int y) {
+  POINT p = ToScreen(window, x, y);
+  SendMouse(p.x - 2, p.y - 1, 0);  // arrive with a move, as a hand does
+  SendMouse(p.x, p.y, 0);
+}
+
+void PressAt(HWND window, int x, int y) {
+  PointAt(window, x, y);
+  POINT p = ToScreen(window, x, y);
+  SendMouse(p.x, p.y, MOUSEEVENTF_LEFTDOWN);
+}
+
+void ReleaseAt(HWND window, int x, int y) {
+  POINT p = ToScreen(window, x, y);
+  SendMouse(p.x, p.y, 0);
+  SendMouse(p.x, p.y, MOUSEEVENTF_LEFTUP);
+}
+
+void ClickAt(HWND window, int x, int y) {
+  PressAt(window, x, y);
+  POINT p = ToScreen(window, x, y);
+  SendMouse(p.x, p.y, MOUSEEVENTF_LEFTUP);
+}
+
+RECT WindowRect(HWND window) {
+  RECT r = {};
+  GetWindowRect(window, &r);
+  return r;
+}
+
+COLORREF ScreenPixel(int x, int y) {
+  HDC screen = GetDC(nullptr);
+  COLORREF colour = GetPixel(screen, x, y);
+  ReleaseDC(nullptr, screen);
+  return colour;
+}
+
+std::string TooltipText(HWND tooltip, HWND tool) {
+  DWORD pid = 0;
+  GetWindowThreadProcessId(tooltip, &pid);
+  HANDLE process = OpenProcess(PROCESS_VM_OPERATION | PROCESS_VM_READ | PROCESS_VM_WRITE, FALSE, pid);
+  if (!process) return "";
+  constexpr SIZE_T kChars = 256;
+  auto* remote = static_cast<char*>(
+      VirtualAllocEx(process, nullptr, sizeof(TOOLINFOW) + kChars * sizeof(wchar_t), MEM_COMMIT, PAGE_READWRITE));
+  TOOLINFOW info = {};
+  info.cbSize = TTTOOLINFOW_V2_SIZE;
+  info.hwnd = tool;
+  info.uId = reinterpret_cast<UINT_PTR>(tool);
+  info.lpszText = reinterpret_cast<wchar_t*>(remote + sizeof(TOOLINFOW));
+  std::vector<wchar_t> text(kChars, L'\0');
+  WriteProcessMemory(process, remote, &info, sizeof info, nullptr);
+  WriteProcessMemory(process, remote + sizeof(TOOLINFOW), text.data(), kChars * sizeof(wchar_t), nullptr);
+  SendMessageW(tooltip, TTM_GETTEXTW, kChars, reinterpret_cast<LPARAM>(remote));
+  ReadProcessMemory(process, remote + sizeof(TOOLINFOW), text.data(), kChars * sizeof(wchar_t), nullptr);
+  VirtualFreeEx(process, remote, 0, MEM_RELEASE);
+  CloseHandle(process);
+  text.back() = L'\0';
+  return Narrow(text.data());
+}
+
+bool CapturePng(HWND window, const std::string& gbkPath) {
+  RECT r = {0, 0, GetSystemMetrics(SM_CXSCREEN), GetSystemMetrics(SM_CYSCREEN)};
+  if (window) GetWindowRect(window, &r);
+  int w = r.right - r.left, h = r.bottom - r.top;
+  HDC screen = GetDC(nullptr);
+  HDC memory = CreateCompatibleDC(screen);
+  HBITMAP bitmap = CreateCompatibleBitmap(screen, w, h);
+  HGDIOBJ old = SelectObject(memory, bitmap);
+  BitBlt(memory, 0, 0, w, h, screen, r.left, r.top, SRCCOPY);
+  SelectObject(memory, old);
+  ReleaseDC(nullptr, screen);
+  DeleteDC(memory);
+  ULONG_PTR token;
+  Gdiplus::GdiplusStartupInput input;
+  Gdiplus::GdiplusStartup(&token, &input, nullptr);
+  bool ok;
+  {
+    Gdiplus::Bitmap picture(bitmap, nullptr);
+    CLSID png = {0x557cf406, 0x1a04, 0x11d3, {0x9a, 0x73, 0x00, 0x00, 0xf8, 0x1e, 0xf3, 0x2e}};
+    ok = picture.Save(Wide(gbkPath).c_str(), &png, nullptr) == Gdiplus::Ok;
+  }
+  Gdiplus::GdiplusShutdown(token);
+  DeleteObject(bitmap);
+  return ok;
+}
+
+}  // namespace wintest

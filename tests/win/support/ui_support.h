@@ -1,0 +1,52 @@
+// Driving our windows as a user does: find them, point and click with real
+// input (SendInput), read their state and their pixels, take screenshots.
+#pragma once
+
+#include <windows.h>
+
+#include <string>
+
+#include "support/win_test_support.h"
+
+namespace wintest {
+
+// A top-level window of the process with the title (class `cls` unless null),
+// visible or not; waits up to `timeoutMs`. Null on time-out.
+HWND WaitForWindow(DWORD pid, const wchar_t* cls, const std::string& title, DWORD timeoutMs);
+// A visible top-level window of the process with the class (title too unless
+// empty), other than `except`; null on time-out.
+HWND WaitForVisibleClass(DWORD pid, const wchar_t* cls, DWORD timeoutMs, HWND except = nullptr,
+                         const std::string& title = "");
+// Waits until `condition` holds (polled every 50 ms, messages dispatched); its last value.
+template <typename Condition>
+bool WaitFor(Condition condition, DWORD timeoutMs) {
+  for (DWORD waited = 0;; waited += 50) {
+    if (condition()) return true;
+    if (waited >= timeoutMs) return false;
+    MSG msg;
+    while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) DispatchMessageW(&msg);
+    Sleep(50);
+  }
+}
+
+// Ends a program whose main window is titled "Zunpa": WM_CLOSE to it once it
+// exists (it may be hidden), then waits; the exit code, -1 on time-out (the
+// program is then killed).
+long CloseMainWindowAndWait(const Process& p, DWORD timeoutMs);
+
+// Real mouse input at a point of the window's client area (screen pixels).
+void PointAt(HWND window, int x, int y);
+void ClickAt(HWND window, int x, int y);
+void PressAt(HWND window, int x, int y);    // button down
+void ReleaseAt(HWND window, int x, int y);  // button up (after moving there)
+void MoveMouseTo(int screenX, int screenY);
+
+RECT WindowRect(HWND window);
+// The colour on the screen as the user sees it (composited), 0x00BBGGRR.
+COLORREF ScreenPixel(int x, int y);
+// The text of a tooltip control of another process (TTM_GETTEXTW through its memory).
+std::string TooltipText(HWND tooltip, HWND tool);
+// Screenshot of a window's rectangle, or of the whole screen for null, as PNG.
+bool CapturePng(HWND window, const std::string& gbkPath);
+
+}  // namespace wintest
