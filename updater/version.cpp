@@ -2,14 +2,9 @@
 
 #include <cctype>
 
-namespace {
+#include "common/ascii_case.h"
 
-bool EqualNoCase(std::string_view a, std::string_view b) {
-  if (a.size() != b.size()) return false;
-  for (size_t i = 0; i < a.size(); ++i)
-    if (std::tolower(static_cast<unsigned char>(a[i])) != std::tolower(static_cast<unsigned char>(b[i]))) return false;
-  return true;
-}
+namespace {
 
 const char* const kCodes[kPackageCount] = {"ZP", "GT", "GP"};
 
