@@ -15,7 +15,7 @@ if ! grep -rqs "^Types:.*deb-src" /etc/apt/sources.list.d/ /etc/apt/sources.list
   $SUDO apt-get update -qq
 fi
 work=$(mktemp -d)
-(cd "$work" && apt-get source --download-only -qq zlib=1:1.2.13.dfsg-1 >/dev/null)
+(cd "$work" && apt-get source -o APT::Sandbox::User=root --download-only -qq zlib=1:1.2.13.dfsg-1 >/dev/null)
 mkdir -p "$dest"
 tar -xf "$work"/zlib_1.2.13.dfsg.orig.tar.* -C "$dest" --strip-components=1
 rm -rf "$work"
