@@ -2,6 +2,7 @@
 #pragma once
 
 #define IDD_ZUNPA_DIALOG 102
+#define IDD_ZUNPA_DLG_CHNNL 133
 #define IDR_MAINFRAME 128
 #define IDR_MENU_MAIN 141
 #define IDI_TRAY 163

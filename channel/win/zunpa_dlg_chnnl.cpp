@@ -1,0 +1,185 @@
+// The channel frame: skin, docking, dragging and the message table.
+#include "channel/win/zunpa_dlg_chnnl.h"
+
+#include "app/globals.h"
+#include "common/log.h"
+#include "common/syserror.h"
+#include "mainwnd/win/zunpa_dlg.h"
+#include "res/resource.h"
+#include "skin/skin_layout.h"
+#include "win/afx.h"
+
+CzunpaDlgChnnl::CzunpaDlgChnnl() : CSkinFrame(IDD_ZUNPA_DLG_CHNNL, FrameKind::Channel) {}
+
+void CzunpaDlgChnnl::ReadSkin() {
+  ReleasePictures();
+  ReadChannelFrameSkin(SkinReader(), g_strSkinFolder, m_nChannel, m_skin);
+  if (m_skin.width == 0) {
+    m_areas.clear();
+    return;
+  }
+  SetPicture(kChnPicBg, LoadScaledImage(m_skin.bg));
+  SetPicture(kChnPicTitle, LoadScaledImage(m_skin.title));
+  SetPicture(kChnPicClose, LoadScaledImage(m_skin.buttonmini));
+  m_areas = ChannelFrameHotAreas(m_skin);
+}
+
+void CzunpaDlgChnnl::LayoutAndPaint() {
+  m_pieces = ChannelFramePieces(m_skin);
+  Repaint();
+}
+
+// --- the message table ---
+
+bool CzunpaDlgChnnl::OnMessage(WndEvent& e) {
+  switch (e.message) {
+    case WM_CREATE:
+      e.result = Default(e);
+      ReadSkin();
+      CreateTooltip();
+      return true;
+    case WM_PAINT: {
+      PAINTSTRUCT paint;
+      BeginPaint(m_hWnd, &paint);
+      EndPaint(m_hWnd, &paint);
+      LayoutAndPaint();
+      return true;
+    }
+    case WM_MOVE: e.result = Default(e); OnMove(); return true;
+    case WM_LBUTTONDOWN: OnLButtonDown(e.Point()); return false;
+    case WM_MOUSEMOVE: OnMouseMove(e); return CSkinFrame::OnMessage(e);  // then the close button's look
+    case WM_CLOSE: OnClose(e); return true;
+    case WM_SHOWWINDOW:
+      e.result = Default(e);
+      if (e.wParam) OnShow();
+      return true;
+    case WM_LBUTTONUP:
+      m_drag.End();
+      return false;
+    case WM_ZUNPA_RESKIN: OnReskin(); e.result = 0; return true;
+    case WM_ZUNPA_SELECT_TEXT:
+      if (m_pPanel && m_pPanel->m_hWnd) m_pPanel->SendMessage(e.message, e.wParam, e.lParam);
+      e.result = 0;
+      return true;
+    case WM_ACTIVATEAPP:
+    case WM_ACTIVATE:
+      e.result = Default(e);
+      if (LOWORD(e.wParam) != 0) {
+        SetActiveWindow(m_hWnd);
+        if (HWND main = AfxGetMainWndHandle()) ::SendMessageW(main, WM_ZUNPA_DIALOGS_TOP, 0, 0);
+      }
+      return true;
+    default:
+      return CSkinFrame::OnMessage(e);
+  }
+}
+
+BOOL CzunpaDlgChnnl::PreTranslateMessage(MSG* msg) {
+  try {
+    switch (msg->message) {
+      case WM_KEYDOWN:
+        if (msg->wParam == VK_RETURN || msg->wParam == VK_ESCAPE) return TRUE;  // neither closes the frame
+        if (GetAsyncKeyState(VK_CONTROL) < 0 && m_pPanel && m_pPanel->m_hWnd) {
+          UINT command = msg->wParam == 'C' ? WM_USER + 7 : msg->wParam == 'S' ? WM_USER + 8
+                       : msg->wParam == 'E' ? WM_USER + 9 : 0;
+          if (command) {
+            ::SetFocus(m_pPanel->m_hWnd);
+            m_pPanel->PostMessage(command);
+            return TRUE;
+          }
+        }
+        break;
+      case WM_SYSCOMMAND:
+        if ((msg->wParam & 0xFFF0) != SC_CLOSE) break;
+        CloseAndTellMainWindow();
+        return TRUE;
+      default:
+        break;
+    }
+    return CSkinFrame::PreTranslateMessage(msg);
+  } catch (...) {
+    WriteLog(Fmt("PreTranslateMessage zunpaChn %s", LastErrorText().c_str()));
+    return FALSE;
+  }
+}
+
+BOOL CzunpaDlgChnnl::OnInitDialog() {
+  m_drag.Attach(m_hWnd);
+  if (g_bSilent) {  // no taskbar button
+    LONG ex = GetWindowLongW(m_hWnd, GWL_EXSTYLE);
+    SetWindowLongW(m_hWnd, GWL_EXSTYLE, (ex & ~WS_EX_APPWINDOW) | WS_EX_TOOLWINDOW);
+  }
+  return TRUE;
+}
+
+// --- docking and dragging ---
+
+void CzunpaDlgChnnl::OnMove() {
+  RECT r = GetWindowRect();
+  if (m_pPanel && m_pPanel->m_hWnd)
+    ::SetWindowPos(m_pPanel->m_hWnd, nullptr, r.left, r.top, r.right - r.left, r.bottom - r.top,
+                   SWP_NOZORDER | SWP_NOACTIVATE);
+  HWND main = AfxGetMainWndHandle();
+  if (!IsWindowVisible() || !main) return;
+  int x, y;
+  MainWindowPlaceForFrame({r.left, r.top, r.right, r.bottom}, m_nOffX, m_nOffY, x, y);
+  ::SetWindowPos(main, HWND_TOP, x, y, 0, 0, SWP_NOSIZE | SWP_SHOWWINDOW);
+}
+
+void CzunpaDlgChnnl::OnShow() {
+  m_bShown = true;
+  HWND main = AfxGetMainWndHandle();
+  RECT bar = {};
+  if (main) ::GetWindowRect(main, &bar);
+  SkinRect place = ChannelFramePlace(m_skin, {bar.left, bar.top, bar.right, bar.bottom}, m_nOffX, m_nOffY);
+  SetWindowPos(nullptr, place.left, place.top, place.Width(), place.Height(), SWP_NOZORDER | SWP_NOACTIVATE);
+  if (m_pPanel && m_pPanel->m_hWnd) {
+    ::SetFocus(m_pPanel->m_hWnd);
+    m_pPanel->ShowWindow(SW_SHOW);
+  }
+}
+
+void CzunpaDlgChnnl::OnMouseMove(WndEvent& e) {
+  if (!m_drag.Dragging()) return;
+  POINT screen = e.Point();
+  ClientToScreen(m_hWnd, &screen);
+  m_drag.Move(screen);
+}
+
+void CzunpaDlgChnnl::OnLButtonDown(POINT client) {
+  if (!m_bInputReady) return;
+  if (HoverArea() == kChnAreaClose) {
+    CloseAndTellMainWindow();
+    return;
+  }
+  if (m_bHotkeyRequest) return;
+  RECT drag = GetWindowRect();
+  if (HWND main = AfxGetMainWndHandle()) {
+    RECT bar;
+    ::GetWindowRect(main, &bar);
+    UnionRect(&drag, &drag, &bar);
+  }
+  POINT screen = client;
+  ClientToScreen(m_hWnd, &screen);
+  m_drag.Begin(drag, screen);
+}
+
+void CzunpaDlgChnnl::CloseAndTellMainWindow() {
+  SendMessage(WM_CLOSE);
+  if (HWND main = AfxGetMainWndHandle()) ::SendMessageW(main, WM_ZUNPA_MODE, 0, 0);
+}
+
+void CzunpaDlgChnnl::OnClose(WndEvent& e) {
+  m_bShown = false;
+  if (m_drag.Dragging()) m_drag.End();
+  if (m_pPanel && m_pPanel->m_hWnd) m_pPanel->SendMessage(WM_CLOSE);
+  e.result = Default(e);  // the dialog is cancelled and hidden; its window stays for the next showing
+}
+
+void CzunpaDlgChnnl::OnReskin() {
+  ClearHover();
+  ReadSkin();
+  SetWindowPos(nullptr, 0, 0, m_skin.width, m_skin.height, SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+  LayoutAndPaint();
+  if (m_pPanel && m_pPanel->m_hWnd) m_pPanel->SendMessage(WM_ZUNPA_RESKIN);
+}
