@@ -169,9 +169,10 @@ TEST_F(BarTest, AppearsAtItsPlaceAndAnswersTheMouse) {
   RECT s = wintest::WindowRect(sub);
   wintest::MoveMouseTo(s.left + 40, s.top + border + item + item / 2);
   wintest::ClickAt(sub, 40, item + item / 2);
-  HWND box = wintest::WaitForVisibleClass(p_.pid, L"#32770", 5000, bar, "Zunpa");
+  HWND box = wintest::WaitForMessageBox("Zunpa", 5000, bar);
   ASSERT_TRUE(box);
-  PostMessageW(box, WM_COMMAND, IDOK, 0);
+  EXPECT_NE(wintest::MessageBoxText(box).find("删除启动项成功"), std::string::npos);
+  EXPECT_TRUE(wintest::PressMessageBoxButton(box, IDOK));
   EXPECT_TRUE(wintest::WaitFor([&] { return !IsWindow(box); }, 3000));
   EXPECT_TRUE(wintest::WaitFor([] { return !RunValuePresent(); }, 3000));
 

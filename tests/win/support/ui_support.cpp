@@ -147,6 +147,59 @@ std::string TooltipText(HWND tooltip, HWND tool) {
   return Narrow(text.data());
 }
 
+namespace {
+
+struct BoxQuery {
+  std::wstring caption;
+  HWND except;
+  HWND found = nullptr;
+};
+
+BOOL CALLBACK MatchBox(HWND hwnd, LPARAM param) {
+  auto* q = reinterpret_cast<BoxQuery*>(param);
+  wchar_t text[256] = {};
+  GetClassNameW(hwnd, text, 256);
+  if (hwnd == q->except || !IsWindowVisible(hwnd) || lstrcmpW(text, L"#32770") != 0) return TRUE;
+  GetWindowTextW(hwnd, text, 256);
+  if (q->caption != text) return TRUE;
+  q->found = hwnd;
+  return FALSE;
+}
+
+BOOL CALLBACK AppendStaticText(HWND child, LPARAM param) {
+  wchar_t text[1024] = {};
+  GetClassNameW(child, text, 1024);
+  if (lstrcmpiW(text, L"Static") != 0 || (GetWindowLongW(child, GWL_STYLE) & SS_TYPEMASK) == SS_ICON) return TRUE;
+  GetWindowTextW(child, text, 1024);
+  *reinterpret_cast<std::wstring*>(param) += text;
+  return TRUE;
+}
+
+}  // namespace
+
+HWND WaitForMessageBox(const std::string& caption, DWORD timeoutMs, HWND except) {
+  BoxQuery q{Wide(caption), except};
+  WaitFor([&] {
+    EnumWindows(MatchBox, reinterpret_cast<LPARAM>(&q));
+    return q.found != nullptr;
+  }, timeoutMs);
+  if (q.found) Sleep(200);  // let it fill its controls
+  return q.found;
+}
+
+std::string MessageBoxText(HWND box) {
+  std::wstring text;
+  EnumChildWindows(box, AppendStaticText, reinterpret_cast<LPARAM>(&text));
+  return Narrow(text);
+}
+
+bool PressMessageBoxButton(HWND box, int buttonId) {
+  HWND button = GetDlgItem(box, buttonId);
+  if (!button) return false;
+  SendMessageW(button, BM_CLICK, 0, 0);
+  return true;
+}
+
 bool CapturePng(HWND window, const std::string& gbkPath) {
   RECT r = {0, 0, GetSystemMetrics(SM_CXSCREEN), GetSystemMetrics(SM_CYSCREEN)};
   if (window) GetWindowRect(window, &r);

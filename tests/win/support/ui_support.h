@@ -46,6 +46,16 @@ RECT WindowRect(HWND window);
 COLORREF ScreenPixel(int x, int y);
 // The text of a tooltip control of another process (TTM_GETTEXTW through its memory).
 std::string TooltipText(HWND tooltip, HWND tool);
+// A visible message box (dialog class #32770) captioned `caption`, in any
+// process, other than `except`; waits up to `timeoutMs`, null on time-out.
+// Under Wine a box with a warning icon can take tens of seconds to appear.
+HWND WaitForMessageBox(const std::string& caption, DWORD timeoutMs, HWND except = nullptr);
+// The box's message (its static text without the icon).
+std::string MessageBoxText(HWND box);
+// Presses the box's button (IDOK, IDYES, IDNO, IDCANCEL...) as a click does;
+// false when the box has no such button.
+bool PressMessageBoxButton(HWND box, int buttonId);
+
 // Screenshot of a window's rectangle, or of the whole screen for null, as PNG.
 bool CapturePng(HWND window, const std::string& gbkPath);
 
