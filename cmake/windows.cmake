@@ -5,6 +5,7 @@ add_link_options(-static -static-libgcc -static-libstdc++)
 set(CMAKE_RC_FLAGS "${CMAKE_RC_FLAGS} -c 65001")
 
 enable_language(RC)
+include(${CMAKE_CURRENT_LIST_DIR}/delay_load.cmake)
 
 # Platform files of the core: the win/ parts of the core folders (code page 936,
 # log file, system messages, transports, skin loading) and our thin layer win/.
@@ -12,7 +13,7 @@ function(zunpa_platform_core target)
   zunpa_collect_sources(files WIN common service taglib xml skin)
   file(GLOB layer CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/win/*.cpp)
   target_sources(${target} PRIVATE ${files} ${layer})
-  target_link_libraries(${target} PUBLIC shlwapi advapi32 user32 gdi32 gdiplus comctl32 comdlg32 ole32 oleaut32 uuid wininet urlmon)
+  target_link_libraries(${target} PUBLIC shlwapi advapi32 user32 gdi32 gdiplus ole32 oleaut32 uuid ${ZUNPA_DELAY_LOADED})
 endfunction()
 
 # A Windows GUI program of ours.

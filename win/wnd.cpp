@@ -242,6 +242,11 @@ BOOL CDialog::PreTranslateMessage(MSG* msg) {
 // --- tooltips ---
 
 bool CToolTipCtrl::Create(CWnd* parent, DWORD style) {
+  static const bool registered = [] {
+    INITCOMMONCONTROLSEX controls = {sizeof controls, ICC_WIN95_CLASSES};
+    return InitCommonControlsEx(&controls) != FALSE;
+  }();
+  (void)registered;
   HWND hwnd = CreateWindowExW(WS_EX_TOPMOST, TOOLTIPS_CLASSW, nullptr, WS_POPUP | style, CW_USEDEFAULT, CW_USEDEFAULT,
                               CW_USEDEFAULT, CW_USEDEFAULT, parent->m_hWnd, nullptr, AfxGetInstanceHandle(), nullptr);
   return hwnd && SubclassWindow(hwnd);

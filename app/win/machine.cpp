@@ -1,6 +1,7 @@
 // Adapter address, browser emulation value, opening addresses.
 #include <windows.h>
 #include <shellapi.h>
+#include <delayimp.h>
 
 #include <cstdio>
 #include <cstring>
@@ -13,7 +14,8 @@
 NetbiosFn g_pfnNetbios = Netbios;
 TickCountFn g_pfnGetTickCount = GetTickCount;
 
-std::string GetMacAddress() {
+namespace {
+std::string ReadMacAddress() {
   NCB ncb;
   LANA_ENUM lanas;
   std::memset(&ncb, 0, sizeof ncb);
@@ -54,6 +56,15 @@ std::string GetMacAddress() {
   char text[16];
   std::snprintf(text, sizeof text, "%02X%02X%02X%02X%02X%02X", a[0], a[1], a[2], a[3], a[4], a[5]);
   return text;
+}
+}  // namespace
+
+std::string GetMacAddress() {
+  std::string address = ReadMacAddress();
+  // Asked once per run: the network library (loaded on the first call) and what
+  // it brought in leave the process again.
+  __FUnloadDelayLoadedDLL2("netapi32.dll");
+  return address;
 }
 
 BOOL SetRegOfIEMode() {

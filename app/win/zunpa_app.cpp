@@ -50,8 +50,6 @@ CzunpaApp::~CzunpaApp() {
 }
 
 BOOL CzunpaApp::InitInstance() {
-  INITCOMMONCONTROLSEX controls = {sizeof controls, ICC_WIN95_CLASSES};
-  InitCommonControlsEx(&controls);
   CWinApp::InitInstance();
   m_oleInitialized = SUCCEEDED(OleInitialize(nullptr));  // the windows host the browser control
 

@@ -37,7 +37,8 @@ BOOL CSkinFrame::Repaint(const FramePiece* hover) {
   return RepaintLayered(m_hWnd, m_kind, pictures, src, dst, count);
 }
 
-void CSkinFrame::CreateTooltip() {
+void CSkinFrame::MakeTooltip() {
+  if (!m_bWantsTooltip || m_tooltip.IsWindow()) return;
   m_tooltip.Create(this, TTS_ALWAYSTIP);
   m_tooltip.Activate(TRUE);
   m_tooltip.AddTool(this, "");
@@ -59,6 +60,7 @@ void CSkinFrame::OnMouseMove(WndEvent& e) {
   if (cursor == AreaCursor::SizeAll) SetCursor(sizeAll);
   if (cursor == AreaCursor::Hand) SetCursor(hand);
   if (id == m_nHover) return;
+  if (id != 0) MakeTooltip();
   ClearHover();
   OnAreaChanged(id);
   // With no button or key down, entering an area drops the previous pointed-at piece.
@@ -66,7 +68,7 @@ void CSkinFrame::OnMouseMove(WndEvent& e) {
   if ((e.wParam & (MK_LBUTTON | MK_RBUTTON | MK_MBUTTON | MK_SHIFT | MK_CONTROL)) == 0 && !keepsLook) Repaint();
   m_nHover = id;
   TRACKMOUSEEVENT track = {sizeof track, TME_HOVER | TME_LEAVE, m_hWnd, 1};
-  m_bTracking = _TrackMouseEvent(&track);
+  m_bTracking = TrackMouseEvent(&track);
 }
 
 void CSkinFrame::OnMouseHover() {

@@ -34,8 +34,10 @@ class CSkinFrame : public CDialog {
 
   // Composes the base pieces, plus one pointed-at piece when given.
   BOOL Repaint(const FramePiece* hover = nullptr);
-  // The tooltip of the whole frame (created at the frame's creation).
-  void CreateTooltip();
+  // The frame has a tooltip over its whole area. The control itself is made
+  // when the pointer first enters a hot area, so that a program nobody points
+  // at never loads the common controls.
+  void CreateTooltip() { m_bWantsTooltip = true; }
 
   // Hover handling of the hot areas. The area under the pointer changed
   // (called before the look changes).
@@ -53,7 +55,10 @@ class CSkinFrame : public CDialog {
   void OnMouseMove(WndEvent& e);
   void OnMouseHover();
   void OnMouseLeave();
+  void MakeTooltip();
   const HotArea* Area(int id) const;
+
+  bool m_bWantsTooltip = false;
 
   FrameKind m_kind;
   std::vector<Gdiplus::Bitmap*> m_pictures;

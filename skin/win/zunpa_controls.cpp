@@ -18,7 +18,7 @@ bool MouseTracking::Handle(CWnd& control, WndEvent& e) {
     case WM_MOUSEMOVE:
       if (!tracking) {
         TRACKMOUSEEVENT track = {sizeof track, TME_HOVER | TME_LEAVE, control.m_hWnd, 1};
-        tracking = _TrackMouseEvent(&track);
+        tracking = TrackMouseEvent(&track);
       }
       return false;
     case WM_MOUSEHOVER:
