@@ -44,8 +44,7 @@ uint64_t TriangularResidues(uint64_t m) {
   return result;
 }
 
-size_t FilePlacedCount(std::span<const int32_t> hashes) {
-  const uint64_t count = hashes.size();
+size_t FilePlacedCount(size_t count, int32_t (*hashOf)(const void* context, size_t i), const void* context) {
   const uint64_t buckets = 4 * count;
   if (count == 0) return 0;
   // After its first probe a sequence moves by 2, 3, 4, ... without wrapping the
@@ -57,7 +56,7 @@ size_t FilePlacedCount(std::span<const int32_t> hashes) {
   std::vector<bool> used(buckets, false);
   const uint64_t limit = FileProbeLimit(buckets);
   for (size_t i = 0; i < count; ++i) {
-    int32_t h = hashes[i];
+    int32_t h = hashOf(context, i);
     bool placed = false;
     for (uint64_t step = 1; step <= limit && !placed; ++step) {
       h = static_cast<int32_t>(FileProbe(h, static_cast<uint32_t>(step), static_cast<uint32_t>(buckets)));

@@ -28,7 +28,9 @@ inline uint64_t FileProbeLimit(uint64_t buckets) { return 2 * buckets + 8; }
 // How many entries, in order, the format's table places when its entries have
 // these hashes: it stops at the first entry whose probe sequence finds no
 // free bucket (all of them for any honest library).
-size_t FilePlacedCount(std::span<const int32_t> hashes);
+// `hashOf(i)` gives entry i's FileWordHash; it is asked only when the count
+// alone cannot decide.
+size_t FilePlacedCount(size_t count, int32_t (*hashOf)(const void* context, size_t i), const void* context);
 
 // Distinct values of the triangular numbers j(j+1)/2 modulo m: the number of
 // buckets a probe sequence of a table with m buckets can reach.

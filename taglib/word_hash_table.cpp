@@ -78,27 +78,45 @@ void WordHashTable::Add(std::string_view text) {
 
 bool WordHashTable::Build() {
   const int count = Count();
-  std::vector<int32_t> fileHashes(count);
-  for (int i = 0; i < count; ++i) fileHashes[i] = FileWordHash(Entry(i));
-  const int placed = static_cast<int>(FilePlacedCount(fileHashes));
+  const size_t placed = FilePlacedCount(
+      count,
+      [](const void* table, size_t i) {
+        return FileWordHash(static_cast<const WordHashTable*>(table)->Entry(static_cast<int>(i)));
+      },
+      this);
 
-  slots_.assign(PowerOfTwoAtLeast(2 * static_cast<size_t>(placed) + 2), Slot{0, -1});
+  slots_.assign(PowerOfTwoAtLeast(2 * placed + 2), Slot{0, -1});
   slotMask_ = slots_.size() - 1;
-  filter_.assign(PowerOfTwoAtLeast(static_cast<size_t>(placed) / 4 + 1), 0);
-  for (int i = 0; i < placed; ++i) {
-    const uint64_t hash = Mix(Entry(i));
+  // About 16 filter bits per entry; a filter word covers a run of slots.
+  const size_t filterWords = PowerOfTwoAtLeast(placed / 4 + 1);
+  filter_.assign(filterWords, 0);
+  filterShift_ = 0;
+  while ((slots_.size() >> filterShift_) > filterWords) ++filterShift_;
+
+  // Entries go in in entry order (an earlier equal entry answers for a later
+  // one); the slots and filter words of the entries a little ahead are
+  // fetched early, since each insertion lands at a random place.
+  constexpr size_t kAhead = 16;
+  std::vector<uint64_t> hashes(placed);
+  for (size_t i = 0; i < placed; ++i) hashes[i] = Mix(Entry(static_cast<int>(i)));
+  for (size_t i = 0; i < placed; ++i) {
+    if (i + kAhead < placed) {
+      __builtin_prefetch(&slots_[hashes[i + kAhead] & slotMask_], 1);
+      __builtin_prefetch(&filter_[FilterWord(hashes[i + kAhead])], 1);
+    }
+    const uint64_t hash = hashes[i];
     const uint32_t check = static_cast<uint32_t>(hash >> 32);
     for (uint64_t at = hash & slotMask_;; at = (at + 1) & slotMask_) {
       Slot& slot = slots_[at];
       if (slot.entry == -1) {
-        slot = Slot{check, i};
+        slot = Slot{check, static_cast<int32_t>(i)};
         filter_[FilterWord(hash)] |= FilterMask(hash);
         break;
       }
-      if (slot.check == check && EntryEquals(slot.entry, Entry(i))) break;  // an earlier equal entry answers
+      if (slot.check == check && EntryEquals(slot.entry, Entry(static_cast<int>(i)))) break;
     }
   }
-  return placed == count;
+  return placed == static_cast<size_t>(count);
 }
 
 int WordHashTable::Find(std::string_view text) const {

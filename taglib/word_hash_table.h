@@ -42,7 +42,7 @@ class WordHashTable {
            (text.empty() || std::char_traits<char>::compare(arena_.data() + begin, text.data(), text.size()) == 0);
   }
   uint64_t FilterMask(uint64_t hash) const { return (uint64_t{1} << (hash >> 52 & 63)) | (uint64_t{1} << (hash >> 58)); }
-  size_t FilterWord(uint64_t hash) const { return static_cast<size_t>(hash >> 20) & (filter_.size() - 1); }
+  size_t FilterWord(uint64_t hash) const { return static_cast<size_t>((hash & slotMask_) >> filterShift_); }
 
   std::string arena_;              // every entry followed by a zero byte
   std::vector<uint32_t> offsets_;  // entry i spans offsets_[i] .. offsets_[i+1]-1
@@ -58,6 +58,7 @@ class WordHashTable {
   // Two bits per entry in one word of 64 (about 16 bits per entry): a text
   // whose bits are not both set is not in the table.
   std::vector<uint64_t> filter_;
+  uint32_t filterShift_ = 0;  // slot index >> filterShift_ = filter word
 };
 
 }  // namespace taglib
