@@ -85,7 +85,7 @@ bool WordHashTable::Build() {
       },
       this);
 
-  slots_.assign(PowerOfTwoAtLeast(2 * placed + 2), Slot{0, -1});
+  slots_.assign(PowerOfTwoAtLeast(2 * placed + 2), 0);
   slotMask_ = slots_.size() - 1;
   // About 16 filter bits per entry; a filter word covers a run of slots.
   const size_t filterWords = PowerOfTwoAtLeast(placed / 4 + 1);
@@ -93,28 +93,28 @@ bool WordHashTable::Build() {
   filterShift_ = 0;
   while ((slots_.size() >> filterShift_) > filterWords) ++filterShift_;
 
-  // Entries go in in entry order (an earlier equal entry answers for a later
-  // one); the slots and filter words of the entries a little ahead are
-  // fetched early, since each insertion lands at a random place.
+  // Entries go in in entry order, each at the first free slot from its home:
+  // an entry equal to an earlier one lands after it on the same run of slots,
+  // so `Find` meets the earlier one first and no strings are compared here.
+  // The slots and filter words of the entries a little ahead are fetched
+  // early, since each insertion lands at a random place.
   constexpr size_t kAhead = 16;
   std::vector<uint64_t> hashes(placed);
-  for (size_t i = 0; i < placed; ++i) hashes[i] = Mix(Entry(static_cast<int>(i)));
+  checks_.resize(placed);
+  for (size_t i = 0; i < placed; ++i) {
+    hashes[i] = Mix(Entry(static_cast<int>(i)));
+    checks_[i] = static_cast<uint32_t>(hashes[i] >> 32);
+  }
   for (size_t i = 0; i < placed; ++i) {
     if (i + kAhead < placed) {
       __builtin_prefetch(&slots_[hashes[i + kAhead] & slotMask_], 1);
       __builtin_prefetch(&filter_[FilterWord(hashes[i + kAhead])], 1);
     }
     const uint64_t hash = hashes[i];
-    const uint32_t check = static_cast<uint32_t>(hash >> 32);
-    for (uint64_t at = hash & slotMask_;; at = (at + 1) & slotMask_) {
-      Slot& slot = slots_[at];
-      if (slot.entry == -1) {
-        slot = Slot{check, static_cast<int32_t>(i)};
-        filter_[FilterWord(hash)] |= FilterMask(hash);
-        break;
-      }
-      if (slot.check == check && EntryEquals(slot.entry, Entry(static_cast<int>(i)))) break;
-    }
+    uint64_t at = hash & slotMask_;
+    while (slots_[at] != 0) at = (at + 1) & slotMask_;
+    slots_[at] = static_cast<uint32_t>(i + 1);
+    filter_[FilterWord(hash)] |= FilterMask(hash);
   }
   return placed == static_cast<size_t>(count);
 }
@@ -126,16 +126,17 @@ int WordHashTable::Find(std::string_view text) const {
   if ((filter_[FilterWord(hash)] & mask) != mask) return -1;
   const uint32_t check = static_cast<uint32_t>(hash >> 32);
   for (uint64_t at = hash & slotMask_;; at = (at + 1) & slotMask_) {
-    const Slot& slot = slots_[at];
-    if (slot.entry == -1) return -1;
-    if (slot.check == check && EntryEquals(slot.entry, text)) return slot.entry;
+    const uint32_t slot = slots_[at];
+    if (slot == 0) return -1;
+    if (checks_[slot - 1] == check && EntryEquals(slot - 1, text)) return static_cast<int>(slot - 1);
   }
 }
 
 void WordHashTable::Clear() {
   std::string().swap(arena_);
   std::vector<uint32_t>().swap(offsets_);
-  std::vector<Slot>().swap(slots_);
+  std::vector<uint32_t>().swap(slots_);
+  std::vector<uint32_t>().swap(checks_);
   std::vector<uint64_t>().swap(filter_);
   slotMask_ = 0;
 }

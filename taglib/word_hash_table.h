@@ -36,7 +36,7 @@ class WordHashTable {
 
  private:
   static uint64_t Mix(std::string_view text);
-  bool EntryEquals(int32_t entry, std::string_view text) const {
+  bool EntryEquals(uint32_t entry, std::string_view text) const {
     uint32_t begin = offsets_[entry];
     return offsets_[entry + 1] - begin - 1 == text.size() &&
            (text.empty() || std::char_traits<char>::compare(arena_.data() + begin, text.data(), text.size()) == 0);
@@ -46,14 +46,11 @@ class WordHashTable {
 
   std::string arena_;              // every entry followed by a zero byte
   std::vector<uint32_t> offsets_;  // entry i spans offsets_[i] .. offsets_[i+1]-1
-  // Linear probing over a power-of-two number of slots (at most half full);
-  // each slot holds the upper half of its entry's hash, so that a probe
-  // touches the strings only when they agree.
-  struct Slot {
-    uint32_t check;
-    int32_t entry;  // -1: empty
-  };
-  std::vector<Slot> slots_;
+  // Linear probing over a power-of-two number of slots (at most half full),
+  // each holding entry index + 1 (0: empty); the upper half of each entry's
+  // hash is kept by entry, so that a probe touches the strings only when they agree.
+  std::vector<uint32_t> slots_;
+  std::vector<uint32_t> checks_;
   uint64_t slotMask_ = 0;
   // Two bits per entry in one word of 64 (about 16 bits per entry): a text
   // whose bits are not both set is not in the table.
