@@ -136,8 +136,6 @@ Section "Uninstall"
   Delete "$INSTDIR\zunpaUpdate.txt"
   Delete "$INSTDIR\zunpaUpdate.exe.temp"
   Delete "$INSTDIR\update.regs"
-  Delete "$INSTDIR\uninstall.exe"
-  RMDir "$INSTDIR"
 
   DeleteRegValue HKLM "${RUN_KEY}" "zunpa"
   DeleteRegKey HKLM "${UNINSTALL_KEY}"
@@ -152,6 +150,9 @@ Section "Uninstall"
   Delete "$SMPROGRAMS\Zunpa\${PRODUCT}.lnk"
   Delete "$SMPROGRAMS\Zunpa\卸载 ${PRODUCT}.lnk"
   RMDir "$SMPROGRAMS\Zunpa"
+  ; Last, so that a silent uninstall is over once this file is gone.
+  Delete "$INSTDIR\uninstall.exe"
+  RMDir "$INSTDIR"
 SectionEnd
 
 !delfile "${INSTALL_LIST}"

@@ -78,7 +78,7 @@ class InstallerTest : public testing::Test {
     ASSERT_EQ(RunToEnd(ZUNPA_INSTALLER, options + "/S /D=" + folder.substr(0, folder.size() - 1)), 0);
   }
   // The uninstaller hands over to a copy of itself and returns at once: wait
-  // until the program folder's files are gone.
+  // until it removed its own file, its last step.
   void Uninstall() {
     ASSERT_EQ(RunToEnd(Folder() + "uninstall.exe", "/S"), 0);
     EXPECT_TRUE(wintest::WaitFor([&] { return !wintest::FileExists(Folder() + "uninstall.exe"); }, 60000));
