@@ -8,7 +8,7 @@ if ! curl -s -o /dev/null "http://127.0.0.1:$ZUNPA_SERVICE_PORT/stats"; then
   fi
   mkdir -p build/native/services
   # The update server's release: this build's program folder, signed with the development key.
-  build/native/dist/zunpa-publish --program build/win64/dist --release build/native/update-release \
+  build/native/dist/zunpa-publish --no-installer --program build/win64/dist --release build/native/update-release \
     --key build/update-dev-key.pem --main "${ZUNPA_RELEASE_MAIN:-2.2.0.0.1}" \
     --chat "${ZUNPA_RELEASE_CHAT:-1.0.0.0.1}" --gift "${ZUNPA_RELEASE_GIFT:-1.0.0.0.1}" >/dev/null
   build/native/dist/zunpa-services --port "$ZUNPA_SERVICE_PORT" --dir build/native/services \

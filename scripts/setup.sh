@@ -9,7 +9,7 @@ PKGS="cmake ninja-build g++ make pkg-config git
  googletest libgtest-dev libbenchmark-dev
  xvfb xcompmgr xdotool x11-utils imagemagick fonts-wqy-microhei fonts-noto-color-emoji locales
  clang libclang-rt-14-dev librsvg2-bin libcairo2-dev libpango1.0-dev
- curl libcurl4-openssl-dev libcpp-httplib-dev libpugixml-dev libssl-dev zlib1g-dev"
+ curl libcurl4-openssl-dev libcpp-httplib-dev libpugixml-dev libssl-dev zlib1g-dev nsis"
 WINEPKGS="wine wine64"
 # "setup.sh view": also the browser view of a private display (scripts/run.sh).
 [ "$1" = view ] && PKGS="$PKGS x11vnc novnc websockify"

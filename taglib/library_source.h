@@ -17,9 +17,9 @@
 #include <string_view>
 #include <vector>
 
-namespace taglib {
+#include "taglib/tag_index_fwd.h"
 
-class TagIndex;
+namespace taglib {
 
 struct SourceTag {
   std::string text;  // GBK

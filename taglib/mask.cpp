@@ -2,17 +2,21 @@
 #include <cstring>
 
 #include "taglib/gbk_chars.h"
+#include "taglib/longest_match.h"
 #include "taglib/tag_index.h"
+#include "taglib/tag_index_instance.h"
 
 namespace taglib {
 
-void TagIndex::MaskBannedPhrases(std::string& sentence) {
+template <class Table>
+void BasicTagIndex<Table>::MaskBannedPhrases(std::string& sentence) {
   sentence.push_back('\0');
   MaskBannedPhrases(sentence.data());
   sentence.resize(std::strlen(sentence.c_str()));
 }
 
-void TagIndex::MaskBannedPhrases(char* sentence) {
+template <class Table>
+void BasicTagIndex<Table>::MaskBannedPhrases(char* sentence) {
   if (!*sentence || bannedTable_.Count() == 0) return;
   const size_t size = std::strlen(sentence);
 
@@ -33,19 +37,28 @@ void TagIndex::MaskBannedPhrases(char* sentence) {
   // Forward longest match against the banned table; every byte of a match becomes a star.
   bool masked = false;
   const char* w = work_.data();
-  for (size_t pos = 0; pos < work_.size();) {
-    size_t length = work_.size() - pos;
-    bool matched = false;
-    while (length > 0) {
-      if (length <= maxBannedLength_ && bannedTable_.Find({w + pos, length}) >= 0) {
-        for (size_t k = pos; k < pos + length; ++k) sentence[workPositions_[k]] = '*';
-        pos += length;
-        matched = masked = true;
-        break;
+  auto mask = [&](size_t pos, size_t length) {
+    if (bannedTable_.Find({w + pos, length}) < 0) return false;
+    for (size_t k = pos; k < pos + length; ++k) sentence[workPositions_[k]] = '*';
+    masked = true;
+    return true;
+  };
+  if constexpr (Table::kBoundedPieces) {
+    ForwardLongestMatch(w, work_.size(), maxBannedLength_, charEnds_, mask);
+  } else {  // every piece (the file format's table)
+    for (size_t pos = 0; pos < work_.size();) {
+      size_t length = work_.size() - pos;
+      bool matched = false;
+      while (length > 0) {
+        if (length <= maxBannedLength_ && mask(pos, length)) {
+          pos += length;
+          matched = true;
+          break;
+        }
+        length -= LastCharLength(w + pos, length);
       }
-      length -= LastCharLength(w + pos, length);
+      if (!matched) pos += CharLengthAt(w, work_.size(), pos);
     }
-    if (!matched) pos += CharLengthAt(w, work_.size(), pos);
   }
   if (!masked) return;
 
@@ -56,5 +69,6 @@ void TagIndex::MaskBannedPhrases(char* sentence) {
   std::memcpy(sentence, work_.c_str(), work_.size() + 1);
 }
 
+template class BasicTagIndex<ZUNPA_TAGLIB_TABLE>;
 
 }  // namespace taglib

@@ -1,12 +1,13 @@
 // Sentence retrieval: which template of the library a sentence gets.
 #include <algorithm>
 #include <cstring>
-#include <ctime>
 #include <random>
 
 #include "taglib/gbk_chars.h"
+#include "taglib/longest_match.h"
 #include "taglib/retrieval_clock.h"
 #include "taglib/tag_index.h"
+#include "taglib/tag_index_instance.h"
 #include "taglib/text_rules.h"
 
 namespace taglib {
@@ -14,21 +15,18 @@ namespace {
 
 constexpr std::string_view kPublicTag = "public";
 
-int64_t SystemSeconds() { return static_cast<int64_t>(std::time(nullptr)); }
-RetrievalClock g_clock = SystemSeconds;
-
 }  // namespace
 
-void SetRetrievalClock(RetrievalClock clock) { g_clock = clock ? clock : SystemSeconds; }
-
-int32_t TagIndex::Retrieval(std::string& sentence, int32_t channel) {
+template <class Table>
+int32_t BasicTagIndex<Table>::Retrieval(std::string& sentence, int32_t channel) {
   sentence.push_back('\0');
   int32_t result = Retrieval(sentence.data(), channel);
   sentence.pop_back();
   return result;
 }
 
-int32_t TagIndex::Retrieval(char* sentence, int32_t channel) {
+template <class Table>
+int32_t BasicTagIndex<Table>::Retrieval(char* sentence, int32_t channel) {
   channel_ = channel;
   LowercaseAscii(sentence);
   std::string_view text(sentence);
@@ -75,7 +73,8 @@ int32_t TagIndex::Retrieval(char* sentence, int32_t channel) {
   return Select();
 }
 
-void TagIndex::ResetRetrieval() {
+template <class Table>
+void BasicTagIndex<Table>::ResetRetrieval() {
   matchedWords_.clear();
   candidateCount_ = 0;
   selected_ = -1;
@@ -87,12 +86,36 @@ void TagIndex::ResetRetrieval() {
   resultKind_ = kResultMatched;
 }
 
-void TagIndex::AppendWord(std::string_view word) {
+template <class Table>
+void BasicTagIndex<Table>::AppendWord(std::string_view word) {
   matchedWords_.append(word);
   matchedWords_.push_back(' ');
 }
 
-int32_t TagIndex::Segment(std::string_view text, bool skipWhole) {
+template <class Table>
+int32_t BasicTagIndex<Table>::Segment(std::string_view text, bool skipWhole) {
+  if constexpr (!Table::kBoundedPieces) return SegmentEveryPiece(text, skipWhole);
+  const char* s = text.data();
+  const size_t size = text.size();
+  int32_t found = 0;
+  auto take = [&](size_t start, size_t length, bool whole) {
+    if ((skipWhole && whole) || tagTable_.Find({s + start, length}) < 0) return false;
+    AppendWord({s + start, length});
+    ++found;
+    return true;
+  };
+  // Pieces longer than the longest tag cannot match and are not looked up.
+  ForwardLongestMatch(s, size, maxTagLength_, charEnds_,
+                      [&](size_t pos, size_t length) { return take(pos, length, pos == 0 && length == size); });
+  BackwardLongestMatch(s, size, maxTagLength_, charStarts_, [&](size_t start, size_t length, size_t cut) {
+    return take(start, length, start == 0 && cut == 0);
+  });
+  return found;
+}
+
+// The same walks over every piece of the text (the file format's table).
+template <class Table>
+int32_t BasicTagIndex<Table>::SegmentEveryPiece(std::string_view text, bool skipWhole) {
   const char* s = text.data();
   const size_t size = text.size();
   int32_t found = 0;
@@ -135,7 +158,8 @@ int32_t TagIndex::Segment(std::string_view text, bool skipWhole) {
   return found;
 }
 
-bool TagIndex::AddCandidate(uint32_t templateIndex, int32_t added) {
+template <class Table>
+bool BasicTagIndex<Table>::AddCandidate(uint32_t templateIndex, int32_t added) {
   const TemplateRecord& record = templates_[templateIndex];
   Candidate& candidate = candidates_[candidateCount_ + added];
   candidate.templateIndex = templateIndex;
@@ -146,7 +170,8 @@ bool TagIndex::AddCandidate(uint32_t templateIndex, int32_t added) {
   return true;
 }
 
-int32_t TagIndex::CollectTemplates(int32_t charCount, bool publicOnly) {
+template <class Table>
+int32_t BasicTagIndex<Table>::CollectTemplates(int32_t charCount, bool publicOnly) {
   int32_t added = 0;
   bool unknown = false;
   auto gather = [&](std::string_view word) {
@@ -180,7 +205,8 @@ int32_t TagIndex::CollectTemplates(int32_t charCount, bool publicOnly) {
   return added;
 }
 
-int32_t TagIndex::Widen(int32_t total) {
+template <class Table>
+int32_t BasicTagIndex<Table>::Widen(int32_t total) {
   int32_t previous = total;
   for (int round = 0; round < 3; ++round) {
     int32_t roundCount = 0;
@@ -201,7 +227,8 @@ int32_t TagIndex::Widen(int32_t total) {
   return total;
 }
 
-int32_t TagIndex::Score(int32_t total) {
+template <class Table>
+int32_t BasicTagIndex<Table>::Score(int32_t total) {
   if (tagHit_.size() != static_cast<size_t>(tagCount_)) {
     PrintDeveloperText("[+]Error Code 007: mem alloc for in_pos in Retrieval!");
     return kErrorHitFlags;
@@ -260,8 +287,9 @@ int32_t TagIndex::Score(int32_t total) {
   return 0;
 }
 
-int32_t TagIndex::Select() {
-  std::minstd_rand generator(static_cast<std::minstd_rand::result_type>(g_clock()));
+template <class Table>
+int32_t BasicTagIndex<Table>::Select() {
+  std::minstd_rand generator(static_cast<std::minstd_rand::result_type>(RetrievalSeconds()));
   uint32_t r = generator();
   int32_t pool = (topCount_ > 0 && topCount_ <= kRandomPool) ? topCount_
                  : candidateCount_ <= kRandomPool          ? candidateCount_
@@ -270,7 +298,8 @@ int32_t TagIndex::Select() {
   return static_cast<int32_t>(candidates_[selected_].templateId);
 }
 
-int32_t TagIndex::NextCandidate() {
+template <class Table>
+int32_t BasicTagIndex<Table>::NextCandidate() {
   if (selected_ < 0 || candidateCount_ < 1) return -1;
   if (channel_ == kChannelChat)
     selected_ = selected_ == 0 ? candidateCount_ - 1 : selected_ - 1;
@@ -278,5 +307,7 @@ int32_t TagIndex::NextCandidate() {
     selected_ = selected_ >= candidateCount_ - 1 ? 0 : selected_ + 1;
   return static_cast<int32_t>(candidates_[selected_].templateId);
 }
+
+template class BasicTagIndex<ZUNPA_TAGLIB_TABLE>;
 
 }  // namespace taglib

@@ -8,5 +8,7 @@ namespace taglib {
 using RetrievalClock = int64_t (*)();
 // Null brings back the system clock.
 void SetRetrievalClock(RetrievalClock clock);
+// The current time of the random choice.
+int64_t RetrievalSeconds();
 
 }  // namespace taglib

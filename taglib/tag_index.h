@@ -67,11 +67,15 @@ struct Candidate {
   char keywords[kKeywordsSize] = {};  // matched tags of the template, each followed by ';'
 };
 
-class TagIndex {
+// `Table` is the word table of the tags and the banned phrases: the
+// program's `WordHashTable`; tests and benchmarks also build the library on
+// the file format's own table (taglib/reference) to compare both.
+template <class Table>
+class BasicTagIndex {
  public:
-  TagIndex() = default;
-  TagIndex(const TagIndex&) = delete;
-  TagIndex& operator=(const TagIndex&) = delete;
+  BasicTagIndex() = default;
+  BasicTagIndex(const BasicTagIndex&) = delete;
+  BasicTagIndex& operator=(const BasicTagIndex&) = delete;
 
   // Loads the tag file and the template file (GBK paths). 0 or a LoadError;
   // each error also writes its text to standard output.
@@ -102,8 +106,8 @@ class TagIndex {
   const TemplateRecord& Template(int32_t index) const { return templates_[index]; }
   std::span<const uint32_t> TemplatesOfTag(int32_t tag) const;
   std::span<const uint32_t> TagsOfTemplate(int32_t index) const;
-  const WordHashTable& TagTable() const { return tagTable_; }
-  const WordHashTable& BannedTable() const { return bannedTable_; }
+  const Table& TagTable() const { return tagTable_; }
+  const Table& BannedTable() const { return bannedTable_; }
 
   // Retrieval state.
   const std::string& MatchedWords() const { return matchedWords_; }
@@ -127,6 +131,7 @@ class TagIndex {
   // Retrieval steps.
   void ResetRetrieval();
   int32_t Segment(std::string_view text, bool skipWhole);
+  int32_t SegmentEveryPiece(std::string_view text, bool skipWhole);
   int32_t CollectTemplates(int32_t charCount, bool publicOnly);
   bool AddCandidate(uint32_t templateIndex, int32_t added);
   int32_t Widen(int32_t total);
@@ -134,8 +139,8 @@ class TagIndex {
   int32_t Select();
   void AppendWord(std::string_view word);
 
-  WordHashTable tagTable_;
-  WordHashTable bannedTable_;
+  Table tagTable_;
+  Table bannedTable_;
   std::vector<TagRecord> tags_;
   std::vector<TemplateRecord> templates_;
   std::vector<uint32_t> tagTemplateIndices_;  // template indices of every tag, tag after tag
@@ -167,6 +172,11 @@ class TagIndex {
   std::string words_;                   // copy of the matched words being split
   std::string work_;                    // masking: the Chinese characters of the sentence
   std::vector<uint32_t> workPositions_; // masking: sentence position of each byte of work_
+  std::vector<uint32_t> charStarts_;    // a text's character starts stepping forward from its beginning
+  std::vector<uint32_t> charEnds_;      // its character ends stepping back from its end, ascending
 };
+
+using TagIndex = BasicTagIndex<WordHashTable>;
+extern template class BasicTagIndex<WordHashTable>;
 
 }  // namespace taglib

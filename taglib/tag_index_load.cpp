@@ -6,6 +6,7 @@
 #include "taglib/banned_phrases.h"
 #include "common/read_file.h"
 #include "taglib/tag_index.h"
+#include "taglib/tag_index_instance.h"
 #include "taglib/text_rules.h"
 
 namespace taglib {
@@ -72,12 +73,14 @@ const char* LoadErrorText(int32_t code) {
 
 }  // namespace
 
-int32_t TagIndex::Fail(int32_t code) {
+template <class Table>
+int32_t BasicTagIndex<Table>::Fail(int32_t code) {
   PrintDeveloperText(LoadErrorText(code));
   return code;
 }
 
-int32_t TagIndex::Load(const std::string& tagPath, const std::string& templatePath) {
+template <class Table>
+int32_t BasicTagIndex<Table>::Load(const std::string& tagPath, const std::string& templatePath) {
   std::string tagBytes, templateBytes;
   bool tagRead = ReadWholeFile(tagPath, tagBytes);
   // The template file is opened only after the tag file was read completely.
@@ -87,7 +90,8 @@ int32_t TagIndex::Load(const std::string& tagPath, const std::string& templatePa
                    templateBytes.size());
 }
 
-int32_t TagIndex::LoadBytes(const char* tagBytes, size_t tagSize, const char* templateBytes, size_t templateSize) {
+template <class Table>
+int32_t BasicTagIndex<Table>::LoadBytes(const char* tagBytes, size_t tagSize, const char* templateBytes, size_t templateSize) {
   Free();
   try {
     candidates_.resize(kMaxCandidates);
@@ -116,7 +120,8 @@ int32_t TagIndex::LoadBytes(const char* tagBytes, size_t tagSize, const char* te
   return 0;
 }
 
-int32_t TagIndex::ReadTagFile(const char* bytes, size_t size) {
+template <class Table>
+int32_t BasicTagIndex<Table>::ReadTagFile(const char* bytes, size_t size) {
   ByteReader in(bytes, size);
   std::string_view version;
   if (!ReadVersion(in, version)) return kErrorSanity;
@@ -155,7 +160,8 @@ int32_t TagIndex::ReadTagFile(const char* bytes, size_t size) {
   return 0;
 }
 
-int32_t TagIndex::ReadTemplateFile(const char* bytes, size_t size) {
+template <class Table>
+int32_t BasicTagIndex<Table>::ReadTemplateFile(const char* bytes, size_t size) {
   ByteReader in(bytes, size);
   std::string_view version;
   if (!ReadVersion(in, version)) return kErrorSanity;
@@ -186,7 +192,8 @@ int32_t TagIndex::ReadTemplateFile(const char* bytes, size_t size) {
   return 0;
 }
 
-bool TagIndex::IndicesInRange() const {
+template <class Table>
+bool BasicTagIndex<Table>::IndicesInRange() const {
   for (uint32_t index : tagTemplateIndices_)
     if (index >= static_cast<uint32_t>(templateCount_)) return false;
   for (uint32_t index : templateTagIndices_)
@@ -194,7 +201,8 @@ bool TagIndex::IndicesInRange() const {
   return true;
 }
 
-void TagIndex::FillBannedTable() {
+template <class Table>
+void BasicTagIndex<Table>::FillBannedTable() {
   const std::vector<std::string>& phrases = BannedPhrases();
   bannedTable_.Reserve(phrases.size());
   maxBannedLength_ = 0;
@@ -205,7 +213,8 @@ void TagIndex::FillBannedTable() {
   bannedTable_.Build();
 }
 
-void TagIndex::Free() {
+template <class Table>
+void BasicTagIndex<Table>::Free() {
   tagTable_.Clear();
   bannedTable_.Clear();
   std::vector<TagRecord>().swap(tags_);
@@ -228,19 +237,24 @@ void TagIndex::Free() {
   loaded_ = false;
 }
 
-std::span<const uint32_t> TagIndex::TemplatesOfTag(int32_t tag) const {
+template <class Table>
+std::span<const uint32_t> BasicTagIndex<Table>::TemplatesOfTag(int32_t tag) const {
   const TagRecord& record = tags_[tag];
   return {tagTemplateIndices_.data() + record.firstTemplate, record.templateCount};
 }
 
-std::span<const uint32_t> TagIndex::TagsOfTemplate(int32_t index) const {
+template <class Table>
+std::span<const uint32_t> BasicTagIndex<Table>::TagsOfTemplate(int32_t index) const {
   const TemplateRecord& record = templates_[index];
   return {templateTagIndices_.data() + record.firstTag, record.tagCount};
 }
 
-const char* TagIndex::Keywords() const {
+template <class Table>
+const char* BasicTagIndex<Table>::Keywords() const {
   if (selected_ < 0 || selected_ >= candidateCount_) return "";
   return candidates_[selected_].keywords;
 }
+
+template class BasicTagIndex<ZUNPA_TAGLIB_TABLE>;
 
 }  // namespace taglib

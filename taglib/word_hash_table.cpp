@@ -1,18 +1,59 @@
 #include "taglib/word_hash_table.h"
 
-#include <climits>
 #include <cstring>
 #include <new>
 
-namespace taglib {
+#include "taglib/file_hash.h"
 
-int32_t WordHashTable::Hash(std::string_view text) {
-  if (text.empty()) return 0;
-  size_t n = text.size();
-  uint32_t h = static_cast<uint32_t>(static_cast<int32_t>(static_cast<signed char>(text[n - 1])));
-  for (size_t k = n - 1; k-- > 0;)
-    h = static_cast<uint32_t>(static_cast<int32_t>(static_cast<signed char>(text[k]))) + 8u * h;
-  return static_cast<int32_t>(h);
+namespace taglib {
+namespace {
+
+uint64_t Load32(const char* p) {
+  uint32_t value;
+  std::memcpy(&value, p, 4);
+  return value;
+}
+
+uint64_t Load64(const char* p) {
+  uint64_t value;
+  std::memcpy(&value, p, 8);
+  return value;
+}
+
+// Spreads every input bit over the whole word (one multiplication).
+uint64_t Fold(uint64_t x) {
+  x ^= x >> 32;
+  x *= 0xD6E8FEB86659FD93ull;
+  return x ^ (x >> 32);
+}
+
+size_t PowerOfTwoAtLeast(size_t n) {
+  size_t size = 1;
+  while (size < n) size *= 2;
+  return size;
+}
+
+}  // namespace
+
+// Two multiply-and-fold rounds over two words read from the text (short texts,
+// most words, are read in overlapping pieces; longer ones fold 8 bytes at a time).
+uint64_t WordHashTable::Mix(std::string_view text) {
+  const char* p = text.data();
+  const size_t n = text.size();
+  uint64_t seed = 0x9E3779B97F4A7C15ull ^ n;
+  uint64_t a = 0, b = 0;
+  if (n >= 4 && n <= 16) {
+    const size_t half = (n >> 3) << 2;  // 0 for 4..7 bytes, 4 for 8..16
+    a = Load32(p) << 32 | Load32(p + half);
+    b = Load32(p + n - 4) << 32 | Load32(p + n - 4 - half);
+  } else if (n > 0 && n < 4) {
+    a = static_cast<uint64_t>(static_cast<unsigned char>(p[0])) << 16 |
+        static_cast<uint64_t>(static_cast<unsigned char>(p[n >> 1])) << 8 | static_cast<unsigned char>(p[n - 1]);
+  } else if (n > 16) {
+    for (size_t i = 0; i + 8 < n; i += 8) seed = Fold(seed ^ Load64(p + i));
+    a = Load64(p + n - 8);
+  }
+  return Fold(Fold(seed ^ a) ^ b);
 }
 
 bool WordHashTable::Reserve(size_t count, size_t bytes) {
@@ -35,86 +76,69 @@ void WordHashTable::Add(std::string_view text) {
   offsets_.push_back(static_cast<uint32_t>(arena_.size()));
 }
 
-uint32_t WordHashTable::Probe(int32_t h, uint32_t step) const {
-  const uint32_t size = static_cast<uint32_t>(buckets_.size());
-  // Usual case: h is a bucket already and the sum stays positive; one
-  // subtraction instead of a division.
-  if (h >= 0 && static_cast<uint64_t>(h) + step <= INT32_MAX) {
-    uint32_t sum = static_cast<uint32_t>(h) + step;
-    if (sum >= size) sum -= size;
-    return sum < size ? sum : sum % size;
-  }
-  int32_t sum = static_cast<int32_t>(static_cast<uint32_t>(h) + step);
-  uint32_t magnitude = sum < 0 ? 0u - static_cast<uint32_t>(sum) : static_cast<uint32_t>(sum);
-  return magnitude % static_cast<uint32_t>(buckets_.size());
-}
-
-template <typename Stop>
-bool WordHashTable::WalkProbes(int32_t hash, Stop&& stop) const {
-  constexpr int kBatch = 8;
-  uint32_t positions[kBatch];
-  const uint64_t limit = ProbeLimit();
-  int32_t h = hash;
-  for (uint64_t step = 1; step <= limit;) {
-    int count = 0;
-    for (; count < kBatch && step + count <= limit; ++count) {
-      h = static_cast<int32_t>(Probe(h, static_cast<uint32_t>(step + count)));
-      positions[count] = static_cast<uint32_t>(h);
-      __builtin_prefetch(&buckets_[positions[count]]);
-    }
-    for (int k = 0; k < count; ++k)
-      if (stop(positions[k])) return true;
-    step += count;
-  }
-  return false;
-}
-
 bool WordHashTable::Build() {
-  int count = Count();
-  buckets_.assign(4 * static_cast<size_t>(count), Bucket{-1, 0});
-  // About 8 filter bits per entry, a power of two from 64 to 2^30.
-  uint32_t bits = 6;
-  while (bits < 30 && (uint64_t{1} << bits) < 8 * static_cast<uint64_t>(count)) ++bits;
-  filterShift_ = 32 - bits;
-  filter_.assign((size_t{1} << bits) / 64, 0);
-  for (int i = 0; i < count; ++i) {
-    const int32_t hash = Hash(Entry(i));
-    const uint32_t bit = FilterBit(hash);
-    filter_[bit / 64] |= uint64_t{1} << (bit % 64);
-    bool placed = WalkProbes(hash, [&](uint32_t bucket) {
-      if (buckets_[bucket].entry != -1) return false;
-      buckets_[bucket] = Bucket{i, hash};
-      return true;
-    });
-    if (!placed) return false;
+  const int count = Count();
+  const size_t placed = FilePlacedCount(
+      count,
+      [](const void* table, size_t i) {
+        return FileWordHash(static_cast<const WordHashTable*>(table)->Entry(static_cast<int>(i)));
+      },
+      this);
+
+  slots_.assign(PowerOfTwoAtLeast(2 * placed + 2), 0);
+  slotMask_ = slots_.size() - 1;
+  // About 16 filter bits per entry; a filter word covers a run of slots.
+  const size_t filterWords = PowerOfTwoAtLeast(placed / 4 + 1);
+  filter_.assign(filterWords, 0);
+  filterShift_ = 0;
+  while ((slots_.size() >> filterShift_) > filterWords) ++filterShift_;
+
+  // Entries go in in entry order, each at the first free slot from its home:
+  // an entry equal to an earlier one lands after it on the same run of slots,
+  // so `Find` meets the earlier one first and no strings are compared here.
+  // The slots and filter words of the entries a little ahead are fetched
+  // early, since each insertion lands at a random place.
+  constexpr size_t kAhead = 16;
+  std::vector<uint64_t> hashes(placed);
+  checks_.resize(placed);
+  for (size_t i = 0; i < placed; ++i) {
+    hashes[i] = Mix(Entry(static_cast<int>(i)));
+    checks_[i] = static_cast<uint32_t>(hashes[i] >> 32);
   }
-  return true;
+  for (size_t i = 0; i < placed; ++i) {
+    if (i + kAhead < placed) {
+      __builtin_prefetch(&slots_[hashes[i + kAhead] & slotMask_], 1);
+      __builtin_prefetch(&filter_[FilterWord(hashes[i + kAhead])], 1);
+    }
+    const uint64_t hash = hashes[i];
+    uint64_t at = hash & slotMask_;
+    while (slots_[at] != 0) at = (at + 1) & slotMask_;
+    slots_[at] = static_cast<uint32_t>(i + 1);
+    filter_[FilterWord(hash)] |= FilterMask(hash);
+  }
+  return placed == static_cast<size_t>(count);
 }
 
 int WordHashTable::Find(std::string_view text) const {
-  if (buckets_.empty()) return -1;
-  const int32_t hash = Hash(text);
-  const uint32_t bit = FilterBit(hash);
-  if (!(filter_[bit / 64] >> (bit % 64) & 1)) return -1;
-  int result = -1;
-  WalkProbes(hash, [&](uint32_t position) {
-    const Bucket& bucket = buckets_[position];
-    if (bucket.entry == -1) return true;
-    if (bucket.hash != hash) return false;
-    uint32_t begin = offsets_[bucket.entry];
-    uint32_t size = offsets_[bucket.entry + 1] - begin - 1;
-    if (size != text.size() || std::memcmp(arena_.data() + begin, text.data(), size) != 0) return false;
-    result = bucket.entry;
-    return true;
-  });
-  return result;
+  if (slots_.empty()) return -1;
+  const uint64_t hash = Mix(text);
+  const uint64_t mask = FilterMask(hash);
+  if ((filter_[FilterWord(hash)] & mask) != mask) return -1;
+  const uint32_t check = static_cast<uint32_t>(hash >> 32);
+  for (uint64_t at = hash & slotMask_;; at = (at + 1) & slotMask_) {
+    const uint32_t slot = slots_[at];
+    if (slot == 0) return -1;
+    if (checks_[slot - 1] == check && EntryEquals(slot - 1, text)) return static_cast<int>(slot - 1);
+  }
 }
 
 void WordHashTable::Clear() {
   std::string().swap(arena_);
   std::vector<uint32_t>().swap(offsets_);
-  std::vector<Bucket>().swap(buckets_);
+  std::vector<uint32_t>().swap(slots_);
+  std::vector<uint32_t>().swap(checks_);
   std::vector<uint64_t>().swap(filter_);
+  slotMask_ = 0;
 }
 
 }  // namespace taglib

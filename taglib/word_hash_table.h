@@ -1,4 +1,4 @@
-// String -> entry index table with open addressing (4 buckets per entry).
+// String -> entry index table of a tag library (tags, banned phrases).
 #pragma once
 
 #include <cstdint>
@@ -10,17 +10,18 @@ namespace taglib {
 
 class WordHashTable {
  public:
-  // The hash of the library files: bytes as signed 8-bit values, from the
-  // last byte to the first, h = s[k] + 8 * h, 32-bit wrap-around.
-  static int32_t Hash(std::string_view text);
+  // Segment and masking skip pieces longer than the longest entry.
+  static constexpr bool kBoundedPieces = true;
 
   // Empties the table and makes room for `count` entries of `bytes` in all;
   // false when that much memory cannot be had.
   bool Reserve(size_t count, size_t bytes = 0);
   // Appends a copy of `text` as the next entry.
   void Add(std::string_view text);
-  // Places every entry in the buckets, in entry order. False when an entry
-  // finds no empty bucket on its probe sequence (never for honest input).
+  // Makes the entries findable, in entry order. Answers as the table of the
+  // library file format does: when an entry would find no free bucket there
+  // (never for honest input), it and the entries after it stay unfindable and
+  // the result is false.
   bool Build();
   // Entry index whose string equals `text` byte for byte; the lowest such
   // entry for a string added twice; -1 when none.
@@ -32,36 +33,29 @@ class WordHashTable {
     return {arena_.data() + offsets_[i], offsets_[i + 1] - offsets_[i] - 1};
   }
   void Clear();
-  // Entry index held by a bucket (-1 empty); there are 4 * Count() buckets.
-  int32_t BucketEntry(size_t bucket) const { return buckets_[bucket].entry; }
 
  private:
-  // Next bucket of the probe sequence: |h + step| mod bucket count.
-  uint32_t Probe(int32_t h, uint32_t step) const;
-  // Calls stop(bucket) along the probe sequence of `hash` until it returns
-  // true (then true) or the sequence is given up (false). The sequence does not
-  // depend on the buckets' contents, so a batch of buckets is fetched ahead.
-  template <typename Stop>
-  bool WalkProbes(int32_t hash, Stop&& stop) const;
-  // How many steps a probe sequence may take before it is given up.
-  uint64_t ProbeLimit() const { return 2 * static_cast<uint64_t>(buckets_.size()) + 8; }
+  static uint64_t Mix(std::string_view text);
+  bool EntryEquals(uint32_t entry, std::string_view text) const {
+    uint32_t begin = offsets_[entry];
+    return offsets_[entry + 1] - begin - 1 == text.size() &&
+           (text.empty() || std::char_traits<char>::compare(arena_.data() + begin, text.data(), text.size()) == 0);
+  }
+  uint64_t FilterMask(uint64_t hash) const { return (uint64_t{1} << (hash >> 52 & 63)) | (uint64_t{1} << (hash >> 58)); }
+  size_t FilterWord(uint64_t hash) const { return static_cast<size_t>((hash & slotMask_) >> filterShift_); }
 
   std::string arena_;              // every entry followed by a zero byte
   std::vector<uint32_t> offsets_;  // entry i spans offsets_[i] .. offsets_[i+1]-1
-  // Each bucket holds an entry index (or -1 for empty) and that entry's hash,
-  // so that a probe touches the strings only when the hashes agree.
-  struct Bucket {
-    int32_t entry;
-    int32_t hash;
-  };
-  std::vector<Bucket> buckets_;
-  // One bit per mixed hash value of the entries: a text whose bit is clear is
-  // not in the table, and its probe sequence need not be walked.
+  // Linear probing over a power-of-two number of slots (at most half full),
+  // each holding entry index + 1 (0: empty); the upper half of each entry's
+  // hash is kept by entry, so that a probe touches the strings only when they agree.
+  std::vector<uint32_t> slots_;
+  std::vector<uint32_t> checks_;
+  uint64_t slotMask_ = 0;
+  // Two bits per entry in one word of 64 (about 16 bits per entry): a text
+  // whose bits are not both set is not in the table.
   std::vector<uint64_t> filter_;
-  uint32_t filterShift_ = 0;
-  uint32_t FilterBit(int32_t hash) const {
-    return static_cast<uint32_t>((static_cast<uint32_t>(hash) * 0x9E3779B1u) >> filterShift_);
-  }
+  uint32_t filterShift_ = 0;  // slot index >> filterShift_ = filter word
 };
 
 }  // namespace taglib

@@ -8,32 +8,9 @@
 using namespace taglib;
 using taglib_test::Gbk;
 
-namespace {
-
-std::string ReadLibraryFile(const std::string& name) {
-  std::ifstream file(std::string(ZUNPA_TEST_DATA) + "/../../libraries/" + name, std::ios::binary);
-  std::ostringstream text;
-  text << file.rdbuf();
-  return text.str();
-}
-
-LibraryFiles CompileShipped(const std::string& channel) {
-  Catalogue catalogue;
-  LibrarySource source;
-  LibraryFiles files;
-  std::vector<std::string> errors;
-  EXPECT_TRUE(ParseCatalogue(ReadLibraryFile("catalogue.tsv"), catalogue, errors));
-  EXPECT_TRUE(ParseLibrarySource(ReadLibraryFile(channel + ".lib"), source, errors));
-  EXPECT_TRUE(CompileLibrary(source, &catalogue, channel, files, errors)) << (errors.empty() ? "" : errors[0]);
-  return files;
-}
-
-int Load(TagIndex& library, const LibraryFiles& files) {
-  return library.LoadBytes(files.tagFile.data(), files.tagFile.size(), files.templateFile.data(),
-                           files.templateFile.size());
-}
-
-}  // namespace
+using taglib_test::CompileShipped;
+using taglib_test::ReadLibraryFile;
+using taglib_test::LoadFiles;
 
 TEST(TagLibCompiler, ShippedLibrariesRoundTripByteForByte) {
   struct Expect {
@@ -44,7 +21,7 @@ TEST(TagLibCompiler, ShippedLibrariesRoundTripByteForByte) {
   for (const Expect& e : shipped) {
     LibraryFiles files = CompileShipped(e.channel);
     TagIndex library;
-    ASSERT_EQ(Load(library, files), 0) << e.channel;
+    ASSERT_EQ(LoadFiles(library, files), 0) << e.channel;
     EXPECT_GE(library.TagCount(), e.minTags);
     EXPECT_GE(library.TemplateCount(), e.minTemplates);
     EXPECT_GE(library.TagTable().Find("public"), 0);
@@ -132,7 +109,7 @@ TEST(TagLibCompiler, ShippedChatLibraryAnswersEverydaySentences) {
   LibraryFiles files = CompileShipped("chat");
   for (const Case& c : cases) {
     TagIndex library;
-    ASSERT_EQ(Load(library, files), 0);
+    ASSERT_EQ(LoadFiles(library, files), 0);
     std::string sentence = Gbk(c.sentence);
     EXPECT_EQ(library.Retrieval(sentence, kChannelChat), static_cast<int32_t>(c.id)) << taglib_test::U8(c.sentence);
   }

@@ -5,7 +5,8 @@
 #include <fstream>
 
 #include "taglib/banned_phrases.h"
-#include "taglib/word_hash_table.h"
+#include "taglib/file_hash.h"
+#include "taglib/reference/file_hash_table.h"
 #include "taglib_fixture.h"
 
 using namespace taglib;
@@ -139,33 +140,42 @@ TEST(TagLibLoad, EveryTruncationIsRejected) {
   testing::internal::GetCapturedStdout();
 }
 
-TEST(TagLibHash, SignedBytesAndProbing) {
-  EXPECT_EQ(WordHashTable::Hash(""), 0);
-  EXPECT_EQ(WordHashTable::Hash("ab"), 'a' + 8 * 'b');
-  EXPECT_EQ(WordHashTable::Hash("\xB0\xA1"), -80 + 8 * -95);  // GBK bytes count as negative
+TEST(TagLibHash, SignedBytesWrapAround) {
+  EXPECT_EQ(FileWordHash(""), 0);
+  EXPECT_EQ(FileWordHash("ab"), 'a' + 8 * 'b');
+  EXPECT_EQ(FileWordHash("\xB0\xA1"), -80 + 8 * -95);  // GBK bytes count as negative
   // Wrap-around: 12 bytes of 0x7F overflow 32 bits.
   std::string longText(12, '\x7F');
   uint32_t h = 0x7F;
   for (int k = 0; k < 11; ++k) h = 0x7Fu + 8u * h;
-  EXPECT_EQ(WordHashTable::Hash(longText), static_cast<int32_t>(h));
+  EXPECT_EQ(FileWordHash(longText), static_cast<int32_t>(h));
+}
 
-  WordHashTable table;
+// Both word tables answer alike: byte-exact, case-sensitive, the first of equal entries.
+template <class Table>
+class TagLibWordTable : public testing::Test {};
+using WordTables = testing::Types<WordHashTable, FileHashTable>;
+TYPED_TEST_SUITE(TagLibWordTable, WordTables);
+
+TYPED_TEST(TagLibWordTable, FindsTheFirstEqualEntry) {
+  TypeParam table;
   std::string high = Gbk(u8"你好");
-  table.Reserve(4);
-  for (const std::string& s : {std::string("ab"), high, std::string("\x80\xFE"), high}) table.Add(s);
+  table.Reserve(5);
+  for (const std::string& s : {std::string("ab"), high, std::string("\x80\xFE"), high, std::string()}) table.Add(s);
   ASSERT_TRUE(table.Build());
   EXPECT_EQ(table.Find(high), 1);  // found at the first of two entries
   EXPECT_EQ(table.Find("\x80\xFE"), 2);
   EXPECT_EQ(table.Find("ab"), 0);
-  for (const char* other : {"", "a", "abc", "\x80", "\xC4\xE3"}) EXPECT_EQ(table.Find(other), -1) << other;
-  EXPECT_EQ(WordHashTable().Find("ab"), -1);
+  EXPECT_EQ(table.Find(""), 4);
+  for (const char* other : {"a", "abc", "AB", "\x80", "\xC4\xE3"}) EXPECT_EQ(table.Find(other), -1) << other;
+  EXPECT_EQ(TypeParam().Find("ab"), -1);
 }
 
-TEST(TagLibHash, BucketsFollowTheProbeSequence) {
+TEST(TagLibHash, FileTableBucketsFollowTheProbeSequence) {
   // 16 buckets. "ab" hashes to 881: its probes are 882 % 16 = 2, then 2 + 2 = 4,
   // then 4 + 3 = 7. "\xB0\xA1" hashes to -840: |-840 + 1| % 16 = 7 (taken),
   // then 7 + 2 = 9.
-  WordHashTable table;
+  FileHashTable table;
   table.Reserve(4);
   for (const char* text : {"ab", "ab", "ab", "\xB0\xA1"}) table.Add(text);
   ASSERT_TRUE(table.Build());

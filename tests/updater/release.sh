@@ -20,11 +20,11 @@ done
 rm -rf "$release"
 mkdir -p "$release"
 versions="--main 1.0.2.3.4 --chat 1.0.0.0.7 --gift 1.0.0.0.8"
-"$publish" --program "$dist" --release "$release" --key "$key" $versions --regs "$here/data/update.regs" >/dev/null
-"$publish" --program "$dist" --release "$release/old" --key "$key" --main 1.0.2.3.1 --chat 1.0.0.0.5 --gift 1.0.0.0.6 \
+"$publish" --no-installer --program "$dist" --release "$release" --key "$key" $versions --regs "$here/data/update.regs" >/dev/null
+"$publish" --no-installer --program "$dist" --release "$release/old" --key "$key" --main 1.0.2.3.1 --chat 1.0.0.0.5 --gift 1.0.0.0.6 \
   --regs "$here/data/update.regs" >/dev/null
 openssl ecparam -name prime256v1 -genkey -noout -out "$release/other-key.pem"
-"$publish" --program "$dist" --release "$release/otherkey" --key "$release/other-key.pem" $versions \
+"$publish" --no-installer --program "$dist" --release "$release/otherkey" --key "$release/other-key.pem" $versions \
   --regs "$here/data/update.regs" >/dev/null
 mkdir -p "$release/innet"
 cp "$release"/*.zip "$release"/*.sig "$release"/*.version "$release/innet/"

@@ -7,7 +7,7 @@
 #include "taglib/library_source.h"
 #include "taglib/tag_index.h"
 #include "taglib/text_rules.h"
-#include "taglib/word_hash_table.h"
+#include "taglib/file_hash.h"
 
 namespace cli {
 namespace {
@@ -54,7 +54,7 @@ int MaskCommand(const Args& arguments) {
 
 int HashCommand(const Args& args) {
   if (args.size() != 1) return Usage("hash");
-  PrintLine(std::to_string(taglib::WordHashTable::Hash(ToGbk(args[0]))));
+  PrintLine(std::to_string(taglib::FileWordHash(ToGbk(args[0]))));
   return 0;
 }
 

@@ -6,9 +6,7 @@
 
 #include "cli.h"
 
-namespace taglib {
-class TagIndex;
-}
+#include "taglib/tag_index_fwd.h"
 
 namespace cli {
 

@@ -2,17 +2,23 @@
 //
 //   zunpa-publish --program DIR --release DIR --key PRIVATE.pem
 //                 --main VERSION --chat VERSION --gift VERSION [--regs FILE]
+//                 [--installer-script NSI] [--icon ICO] [--no-installer]
 //
 // From a build's program folder (<build>/dist) it packs ZP.zip (the program
 // files, skins, images and update.regs; not the libraries), GT.zip (bin/GT)
 // and GP.zip (bin/GP), signs each with the given P-256 key into "<zip>.sig"
 // (the statement binds the package name, its version and the SHA-256 of the
-// zip) and writes each version text into "<name>.version".
+// zip) and writes each version text into "<name>.version". Then it makes the
+// installer of the same program folder and versions with makensis:
+// "zunpa-setup-<main version>-win64.exe" (or -win32, after the program's
+// machine type), from installer/zunpa.nsi of the source tree unless given.
 #include <openssl/bn.h>
 #include <openssl/ec.h>
 #include <openssl/evp.h>
 #include <openssl/pem.h>
+#include <spawn.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 
 #include <filesystem>
 #include <fstream>
@@ -20,6 +26,8 @@
 #include <map>
 #include <memory>
 #include <sstream>
+#include <vector>
+#include <cstring>
 
 #include "tools/publish/zip_writer.h"
 #include "updater/package_statement.h"
@@ -96,16 +104,75 @@ bool Sha256(const std::string& bytes, Sha256Digest& digest) {
   return EVP_Digest(bytes.data(), bytes.size(), digest.data(), &size, EVP_sha256(), nullptr) == 1 && size == 32;
 }
 
+// 64 or 32 after the machine type of the program folder's zunpa.exe; 0 when unknown.
+int ProgramBits(const fs::path& exe) {
+  std::string image = ReadFile(exe);
+  if (image.size() < 0x40 || image.compare(0, 2, "MZ") != 0) return 0;
+  uint32_t pe = 0;
+  std::memcpy(&pe, image.data() + 0x3C, 4);
+  if (image.size() < static_cast<size_t>(pe) + 6 || image.compare(pe, 4, std::string("PE\0\0", 4)) != 0) return 0;
+  uint16_t machine = 0;
+  std::memcpy(&machine, image.data() + pe + 4, 2);
+  return machine == 0x8664 ? 64 : machine == 0x14C ? 32 : 0;
+}
+
+// Runs a program found on the PATH with these arguments; true when it ends with 0.
+bool Run(const std::vector<std::string>& arguments) {
+  std::vector<char*> argv;
+  for (const std::string& a : arguments) argv.push_back(const_cast<char*>(a.c_str()));
+  argv.push_back(nullptr);
+  pid_t pid;
+  if (posix_spawnp(&pid, argv[0], nullptr, nullptr, argv.data(), environ) != 0) return false;
+  int status = 0;
+  return waitpid(pid, &status, 0) == pid && WIFEXITED(status) && WEXITSTATUS(status) == 0;
+}
+
+bool MakeInstaller(std::map<std::string, std::string>& o, const fs::path& program, const fs::path& release) {
+  const int bits = ProgramBits(program / "zunpa.exe");
+  if (!bits) {
+    std::cerr << "zunpa-publish: " << program / "zunpa.exe" << " is not a Windows program\n";
+    return false;
+  }
+  fs::path script = o.count("--installer-script") ? fs::path(o["--installer-script"])
+                                                   : fs::path(ZUNPA_SOURCE_DIR) / "installer" / "zunpa.nsi";
+  fs::path icon = o.count("--icon") ? fs::path(o["--icon"]) : program / ".." / "res" / "zunpa.ico";
+  fs::path setup = fs::absolute(release) / ("zunpa-setup-" + o["--main"] + "-win" + std::to_string(bits) + ".exe");
+  std::vector<std::string> command = {"makensis", "-V2", "-INPUTCHARSET", "UTF8", "-DARCH=" + std::to_string(bits),
+                                      "-DPROGRAM_DIR=" + fs::absolute(program).lexically_normal().string(),
+                                      "-DMAIN_VERSION=" + o["--main"], "-DCHAT_VERSION=" + o["--chat"],
+                                      "-DGIFT_VERSION=" + o["--gift"], "-DOUT_FILE=" + setup.string()};
+  if (fs::exists(icon)) command.push_back("-DICON=" + fs::absolute(icon).lexically_normal().string());
+  command.push_back(script.string());
+  if (!Run(command)) {
+    std::cerr << "zunpa-publish: makensis could not make " << setup << "\n";
+    return false;
+  }
+  std::cout << setup.string() << " " << o["--main"] << " " << fs::file_size(setup) << " bytes\n";
+  return true;
+}
+
 const char kUsage[] =
-    "usage: zunpa-publish --program DIR --release DIR --key PRIVATE.pem --main V --chat V --gift V [--regs FILE]\n";
+    "usage: zunpa-publish --program DIR --release DIR --key PRIVATE.pem --main V --chat V --gift V [--regs FILE]\n"
+    "                     [--installer-script NSI] [--icon ICO] [--no-installer]\n";
 
 }  // namespace
 
 int main(int argc, char** argv) {
   std::map<std::string, std::string> o;
-  for (int i = 1; i + 1 < argc; i += 2) o[argv[i]] = argv[i + 1];
+  bool installer = true;
+  bool odd = false;
+  for (int i = 1; i < argc; i += 2) {
+    if (std::string(argv[i]) == "--no-installer") {
+      installer = false;
+      --i;
+    } else if (i + 1 < argc) {
+      o[argv[i]] = argv[i + 1];
+    } else {
+      odd = true;
+    }
+  }
   for (const char* required : {"--program", "--release", "--key", "--main", "--chat", "--gift"})
-    if (!o.count(required) || argc % 2 == 0) {
+    if (!o.count(required) || odd) {
       std::cerr << kUsage;
       return 2;
     }
@@ -138,5 +205,5 @@ int main(int argc, char** argv) {
     }
     std::cout << zip.string() << " " << o[option] << " " << fs::file_size(zip) << " bytes\n";
   }
-  return 0;
+  return installer && !MakeInstaller(o, program, release) ? 1 : 0;
 }
