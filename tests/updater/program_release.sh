@@ -49,10 +49,10 @@ pub newchat "$root/program2" 1.0.2.3.4 1.0.0.0.9 1.0.0.0.8
 openssl ecparam -name prime256v1 -genkey -noout -out "$root/other-key.pem"
 "$publish" --program "$root/program" --release "$root/otherkey" --key "$root/other-key.pem" --main 1.0.2.3.5 \
   --chat 1.0.0.0.7 --gift 1.0.0.0.8 >/dev/null
-# A damaged archive: bytes in the middle of the compressed data overwritten.
+# A damaged archive: 4 KiB in the middle of the compressed data overwritten.
 cp -r "$root/newmain" "$root/damaged"
 size=$(stat -c %s "$root/damaged/ZP.zip")
-printf 'DAMAGED-DAMAGED-DAMAGED-DAMAGED' | dd of="$root/damaged/ZP.zip" bs=1 seek=$((size / 3)) conv=notrunc 2>/dev/null
+head -c 4096 /dev/zero | tr '\0' 'X' | dd of="$root/damaged/ZP.zip" bs=4096 seek=$((size / 8192)) conv=notrunc 2>/dev/null
 "$publish" --resign ZP --release "$root/damaged" --key "$key"
 
 cp -r "$root/program" "$root/readonly"

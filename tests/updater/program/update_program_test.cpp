@@ -114,6 +114,10 @@ class ProgramUpdateTest : public testing::Test {
       WriteRegString(key.c_str(), L"tag", folder + "bin\\" + library + "\\tag.bin");
       WriteRegString(key.c_str(), L"tem", folder + "bin\\" + library + "\\tem.bin");
     }
+    HKEY config;  // the profile section the updater records the program's version in
+    if (RegCreateKeyExW(HKEY_CURRENT_USER, L"Software\\RUVO\\zunpa\\config", 0, nullptr, 0, KEY_WRITE, nullptr, &config,
+                        nullptr) == ERROR_SUCCESS)
+      RegCloseKey(config);
     WriteRegString(L"Software\\RUVO\\zunpaUpdate\\main", L"version", "1.0.2.3.4");
     WriteRegString(L"Software\\RUVO\\zunpaUpdate\\tuliao", L"version", "1.0.0.0.7");
     WriteRegString(L"Software\\RUVO\\zunpaUpdate\\tuli", L"version", "1.0.0.0.8");
@@ -140,8 +144,9 @@ class ProgramUpdateTest : public testing::Test {
       return text;
     }
   }
-  static std::string AnswerProgramBox(int button) {
-    HWND box = wintest::WaitForMessageBox("Zunpa", kBoxWaitMs);
+  // The next box of the program (its bar, a dialog titled "Zunpa" too, is `bar`).
+  static std::string AnswerProgramBox(HWND bar, int button) {
+    HWND box = wintest::WaitForMessageBox("Zunpa", kBoxWaitMs, bar);
     if (!box) return "<no box>";
     std::string text = wintest::MessageBoxText(box);
     wintest::PressMessageBoxButton(box, button);
@@ -201,10 +206,11 @@ TEST_F(ProgramUpdateTest, BrokenChatLibraryIsRepairedBeforeTheWindowOpens) {
 TEST_F(ProgramUpdateTest, NewLibraryWhileTheProgramRunsIsTakenWhenTheUserSaysSo) {
   Serve("newchat");
   wintest::Process p = wintest::Start(folder_.path() + "zunpa.exe", "");
-  ASSERT_TRUE(WaitForBar(0, 60000));
-  EXPECT_EQ(AnswerProgramBox(IDYES), "标签库更新已完成，是否现在生效？");
-  EXPECT_EQ(AnswerProgramBox(IDOK), "生效成功");
-  EXPECT_FALSE(wintest::WaitForMessageBox("Zunpa", 3000)) << "the notice comes once";
+  HWND bar = WaitForBar(0, 60000);
+  ASSERT_TRUE(bar);
+  EXPECT_EQ(AnswerProgramBox(bar, IDYES), "标签库更新已完成，是否现在生效？");
+  EXPECT_EQ(AnswerProgramBox(bar, IDOK), "生效成功");
+  EXPECT_FALSE(wintest::WaitForMessageBox("Zunpa", 3000, bar)) << "the notice comes once";
   EXPECT_TRUE(NoUpdaterRunning(30000));
   EXPECT_EQ(Installed("tuliao"), "1.0.0.0.9");
   EXPECT_EQ(ReadFile(folder_.path() + "bin\\GT\\tag.bin"), ReadFile(Root("program2\\bin\\GT\\tag.bin")));
@@ -290,16 +296,16 @@ TEST_F(ProgramUpdateTest, DeclinedRestartIsInstalledByTheNextRunWithoutDownloadi
 TEST_F(ProgramUpdateTest, SecondUpdaterBringsTheFirstForwardAndEnds) {
   Serve("newmain");
   wintest::Process first = StartUpdaterByHand();
-  // The first waits at its question (its box is the updater's window then).
+  // The first waits at its result (its box is the updater's window then).
   HWND box = wintest::WaitForMessageBox(kUpdaterCaption, kBoxWaitMs);
   ASSERT_TRUE(box);
-  EXPECT_EQ(wintest::MessageBoxText(box), "Zunpa升级已经完成，需要重启Zunpa使升级生效。\n是否现在重启Zunpa?");
+  EXPECT_EQ(wintest::MessageBoxText(box), "升级成功！");
   wintest::Process second = StartUpdaterByHand();
   EXPECT_EQ(wintest::WaitExit(second, 30000), 0);
   EXPECT_EQ(GetForegroundWindow(), box);
   EXPECT_FALSE(wintest::WaitForMessageBox(kUpdaterCaption, 1000, box)) << "the second shows nothing";
   EXPECT_EQ(ProcessOf(box), first.pid);
-  wintest::PressMessageBoxButton(box, IDNO);
+  wintest::PressMessageBoxButton(box, IDOK);
   EXPECT_EQ(wintest::WaitExit(first, 30000), 0);
   CloseHandle(first.process);
   CloseHandle(second.process);
