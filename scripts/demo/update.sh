@@ -8,7 +8,7 @@
 #      downloads the package, and Zunpa is started again.
 # Screenshots in build/demo/update/ (the question box and the progress window
 # also in docs/screenshots/). Needs the update server's port (8790) free.
-set -eu
+set -e
 cd "$(dirname "$0")/../.."
 [ -x build/win64/dist/zunpaUpdate.exe ] || ./scripts/build.sh win64
 [ -x build/native/dist/zunpa-publish ] || ./scripts/build.sh native
@@ -69,14 +69,18 @@ shoot() {  # window-id name: the window with a margin, from the screen as shown
   import -window root -crop "$((WIDTH + 40))x$((HEIGHT + 40))+$((X - 20))+$((Y - 20))" "$demo/shots/$2.png"
   echo "   screenshot $demo/shots/$2.png"
 }
-press() {  # window-id key
+press() {  # window-id key: the key, then wait until the window is gone
   xdotool key --window "$1" "$2"
+  for _ in $(seq 1 100); do
+    xdotool search --onlyvisible --name "" 2>/dev/null | grep -qx "$1" || return 0
+    sleep 0.1
+  done
 }
 start_zunpa() {
   (cd "$demo/program" && LANG=zh_CN.UTF-8 $WINE zunpa.exe >/dev/null 2>&1 &)
   window Zunpa >/dev/null
 }
-log() { iconv -f GBK -t UTF-8 "$demo/program/zunpaUpdate.txt" 2>/dev/null | tr -d '\r' | sed -n 's/.*------/   updater: /p'; }
+log() { iconv -f GBK -t UTF-8 "$demo/program/zunpaUpdate.txt" 2>/dev/null | tr -d '\r' | sed -n 's/.*------/   updater: /p'; echo; }
 
 echo "== 1. Zunpa 2.2.0.0.1 starts; a newer build 2.2.0.0.2 is published"
 publish 2.2.0.0.2
@@ -101,14 +105,22 @@ sleep 1
 shoot "$box" update-forced
 press "$box" Return
 # The progress window: the status text and the bar while the package downloads.
-for i in 1 2 3 4 5 6 7 8 9 10; do
-  dialog=$(window "Zunpa升级" 10) || break
-  sleep 0.3
-  shoot "$dialog" update-progress && break
+# Frames every quarter second while it is visible; the last one is kept (under
+# Wine the URL moniker reports its progress in a few large steps).
+dialog=$(window "Zunpa升级" 30)
+n=0
+while xdotool search --onlyvisible --name "" 2>/dev/null | grep -qx "$dialog" && [ $n -lt 80 ]; do
+  n=$((n + 1))
+  shoot "$dialog" "progress-$n" >/dev/null
+  sleep 0.25
 done
-box=$(window "Zunpa升级" 120) && sleep 1 && shoot "$box" update-result && press "$box" Return
+[ $n -gt 0 ] && cp "$demo/shots/progress-$n.png" "$demo/shots/update-progress.png" &&
+  echo "   screenshot $demo/shots/update-progress.png ($n frames)"
+# The result box: the restarted Zunpa closes the updater (to replace its file) soon after.
+box=$(window "Zunpa升级" 20) && shoot "$box" update-result && press "$box" Return || true
 sleep 3
 window Zunpa >/dev/null && echo "   Zunpa runs again"
 log
 $WINE taskkill /im zunpa.exe /f >/dev/null 2>&1 || true
-echo "== screenshots in $demo/shots"
+cp "$demo/shots/update-question.png" "$demo/shots/update-progress.png" docs/screenshots/
+echo "== screenshots in $demo/shots (the question box and the progress window also in docs/screenshots)"
