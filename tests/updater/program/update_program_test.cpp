@@ -4,7 +4,10 @@
 // still starts.
 #include <gtest/gtest.h>
 #include <windows.h>
+#include <commctrl.h>
 #include <shlwapi.h>
+#include <urlmon.h>
+#include <wininet.h>
 
 #include <string>
 #include <vector>
@@ -57,6 +60,16 @@ void RemoveRecords() {
     DeleteFileW(Wide(TempZunpa() + file).c_str());
 }
 
+// Every answer of the update server comes `ms` late from now on.
+void SetServerDelay(int ms) {
+  std::string answer = TempZunpa() + "control.txt";
+  std::wstring address = Wide("http://127.0.0.1:" + std::to_string(ZUNPA_PROGRAM_UPDATE_PORT) +
+                              "/control?slow=" + std::to_string(ms));
+  DeleteUrlCacheEntryW(address.c_str());
+  URLDownloadToFileW(nullptr, address.c_str(), Wide(answer).c_str(), 0, nullptr);
+  DeleteFileW(Wide(answer).c_str());
+}
+
 // The update server serves the release `name` from now on.
 void Serve(const std::string& name) {
   for (const char* code : {"ZP", "GT", "GP"})
@@ -100,8 +113,10 @@ class ProgramUpdateTest : public testing::Test {
     ASSERT_TRUE(wintest::CopyFolderContents(Root("program"), folder_.path()));
     Install(folder_.path());
     Serve("current");
+    SetServerDelay(0);
   }
   void TearDown() override {
+    SetServerDelay(0);
     wintest::KillProcessesNamed(L"zunpa.exe");
     wintest::KillProcessesNamed(L"zunpaUpdate.exe");
     RemoveRecords();
@@ -201,6 +216,59 @@ TEST_F(ProgramUpdateTest, BrokenChatLibraryIsRepairedBeforeTheWindowOpens) {
     EXPECT_NE(log.find(std::string("------") + line), std::string::npos) << line << "\n" << log;
   EXPECT_EQ(log.find("主程序升级文件"), std::string::npos);
   CloseHandle(p.process);
+}
+
+// The progress window as the user meets it while a slow server delivers the library.
+TEST_F(ProgramUpdateTest, ProgressWindowShowsTheDownloadAndCannotBeClosed) {
+  ASSERT_TRUE(DeleteFileW(Wide(folder_.path() + "bin\\GT\\tag.bin").c_str()));
+  wintest::Process p = wintest::Start(folder_.path() + "zunpa.exe", "");
+  EXPECT_EQ(AnswerUpdaterBox(IDOK), "您的标签库已经不能使用，请升级到新版本！");
+  SetServerDelay(4000);  // the package and its statement: 8 s
+  HWND progress = nullptr;
+  ASSERT_TRUE(wintest::WaitFor([&] {
+    progress = wintest::WaitForMessageBox(kUpdaterCaption, 100);
+    return progress && GetDlgItem(progress, 1000);
+  }, 30000));
+  HWND status = GetDlgItem(progress, 1001), bar = GetDlgItem(progress, 1000);
+  wchar_t text[64] = {}, cls[64] = {};
+  GetWindowTextW(status, text, 64);
+  EXPECT_EQ(Narrow(text), "正在下载图聊标签库...");
+  EXPECT_FALSE(IsWindowEnabled(status));
+  GetClassNameW(bar, cls, 64);
+  EXPECT_STREQ(cls, PROGRESS_CLASSW);
+  EXPECT_TRUE(wintest::CapturePng(progress, folder_.path() + "progress.png"));
+  CopyFileW(Wide(folder_.path() + "progress.png").c_str(), Wide(Root("progress-window.png")).c_str(), FALSE);
+  // Neither the close command nor Escape ends it while it works.
+  PostMessageW(progress, WM_SYSCOMMAND, SC_CLOSE, 0);
+  PostMessageW(GetDlgItem(progress, 1000), WM_KEYDOWN, VK_ESCAPE, 0);
+  Sleep(500);
+  EXPECT_TRUE(IsWindowVisible(progress));
+  // The About item of its system menu.
+  PostMessageW(progress, WM_SYSCOMMAND, 16, 0);
+  HWND about = wintest::WaitForMessageBox("关于 zunpaUpdate", 10000);
+  ASSERT_TRUE(about);
+  EXPECT_NE(wintest::MessageBoxText(about).find("zunpaUpdate 1.0 版"), std::string::npos);
+  wintest::PressMessageBoxButton(about, IDOK);
+  SetServerDelay(0);
+  EXPECT_EQ(AnswerUpdaterBox(IDOK), "升级成功！");
+  EXPECT_TRUE(WaitForBar(p.pid, 60000));
+  EXPECT_EQ(ReadFile(folder_.path() + "bin\\GT\\tag.bin"), ReadFile(Root("program\\bin\\GT\\tag.bin")));
+  CloseHandle(p.process);
+}
+
+TEST_F(ProgramUpdateTest, StartedByHandWithNothingToDo) {
+  wintest::Process updater = StartUpdaterByHand();
+  EXPECT_EQ(AnswerUpdaterBox(IDOK), "您的Zunpa是最新版本，不需要升级");
+  EXPECT_EQ(wintest::WaitExit(updater, 30000), 0);
+  CloseHandle(updater.process);
+  // Silent: it ends at once, asks nothing and shows nothing.
+  WriteRegString(L"Software\\RUVO\\zunpaUpdate\\config", L"silent", "TRUE");
+  size_t before = Requests().size();
+  updater = StartUpdaterByHand();
+  EXPECT_EQ(wintest::WaitExit(updater, 30000), 0);
+  CloseHandle(updater.process);
+  EXPECT_EQ(Requests().size(), before);
+  EXPECT_FALSE(wintest::WaitForMessageBox(kUpdaterCaption, 1000));
 }
 
 TEST_F(ProgramUpdateTest, NewLibraryWhileTheProgramRunsIsTakenWhenTheUserSaysSo) {
