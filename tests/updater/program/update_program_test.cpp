@@ -256,6 +256,18 @@ TEST_F(ProgramUpdateTest, ProgressWindowShowsTheDownloadAndCannotBeClosed) {
   CloseHandle(p.process);
 }
 
+// A repair run that repairs nothing (here a silent updater ends at once):
+// the program ends without opening its window.
+TEST_F(ProgramUpdateTest, LibraryStillBrokenAfterTheRepairRunEndsTheProgram) {
+  ASSERT_TRUE(DeleteFileW(Wide(folder_.path() + "bin\\GP\\tem.bin").c_str()));
+  WriteRegString(L"Software\\RUVO\\zunpaUpdate\\config", L"silent", "TRUE");
+  wintest::Process p = wintest::Start(folder_.path() + "zunpa.exe", "");
+  EXPECT_EQ(wintest::WaitExit(p, 60000), 0);
+  EXPECT_FALSE(WaitForBar(0, 500));
+  EXPECT_NE(ReadFile(folder_.path() + "log.txt").find("初始化图礼索引失败"), std::string::npos);
+  CloseHandle(p.process);
+}
+
 TEST_F(ProgramUpdateTest, StartedByHandWithNothingToDo) {
   wintest::Process updater = StartUpdaterByHand();
   EXPECT_EQ(AnswerUpdaterBox(IDOK), "您的Zunpa是最新版本，不需要升级");
