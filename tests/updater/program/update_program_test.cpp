@@ -231,7 +231,7 @@ TEST_F(ProgramUpdateTest, ProgressWindowShowsTheDownloadAndCannotBeClosed) {
   }, 30000));
   HWND status = GetDlgItem(progress, 1001), bar = GetDlgItem(progress, 1000);
   wchar_t text[64] = {}, cls[64] = {};
-  GetWindowTextW(status, text, 64);
+  wintest::WaitFor([&] { return SendMessageW(status, WM_GETTEXT, 64, reinterpret_cast<LPARAM>(text)) > 0; }, 10000);
   EXPECT_EQ(Narrow(text), "正在下载图聊标签库...");
   EXPECT_FALSE(IsWindowEnabled(status));
   GetClassNameW(bar, cls, 64);
