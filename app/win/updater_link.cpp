@@ -1,5 +1,6 @@
 // The main program's side of the exchange with the updater.
 #include <windows.h>
+#include <shellapi.h>
 #include <tlhelp32.h>
 
 #include "app/globals.h"
@@ -10,6 +11,55 @@
 #include "win/msg_wait.h"
 
 DWORD g_dwCloseUpdaterWaitMs = 10000;
+
+namespace {
+
+constexpr DWORD kElevationRequired = 740;  // ERROR_ELEVATION_REQUIRED
+
+// Starts the updater; the process handle, or null when it could not start.
+HANDLE LaunchUpdater(const std::string& arguments) {
+  // The path quoted: a folder with blanks must not let Windows try its parts as programs.
+  std::wstring program = Wide(g_strAppFolder + "zunpaUpdate.exe");
+  std::wstring line = L"\"" + program + L"\"" + Wide(arguments);
+  STARTUPINFOW si = {};
+  si.cb = sizeof si;
+  PROCESS_INFORMATION pi = {};
+  if (CreateProcessW(nullptr, line.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &si, &pi)) {
+    CloseHandle(pi.hThread);
+    return pi.hProcess;
+  }
+  if (GetLastError() != kElevationRequired) return nullptr;
+  // The updater asks for administrator rights: the shell asks the user for them.
+  std::wstring parameters = Wide(arguments);
+  SHELLEXECUTEINFOW info = {};
+  info.cbSize = sizeof info;
+  info.fMask = SEE_MASK_NOCLOSEPROCESS;
+  info.lpVerb = L"open";
+  info.lpFile = program.c_str();
+  info.lpParameters = parameters.c_str();
+  info.nShow = SW_SHOWNORMAL;
+  return ShellExecuteExW(&info) ? info.hProcess : nullptr;
+}
+
+}  // namespace
+
+BOOL CzunpaApp::StartUpdater(int failedLibraries) {
+  static const char* const kRepair[] = {"", " /up 020", " /up 002", " /up 022"};
+  std::string arguments = Fmt(" /pID %ld /tID %ld", static_cast<long>(GetCurrentProcessId()),
+                              static_cast<long>(GetCurrentThreadId()));
+  if (failedLibraries > 0 && failedLibraries < 4) arguments += kRepair[failedLibraries];
+  HANDLE updater = LaunchUpdater(arguments);
+  if (!updater) return TRUE;  // no updater: start with what there is
+  if (failedLibraries == 0) {
+    CloseHandle(updater);
+    return TRUE;
+  }
+  // The repair run: wait for it while this thread keeps dispatching; a quit request ends the program.
+  WaitResult r = WaitDispatching(updater, INFINITE, true);
+  CloseHandle(updater);
+  if (r == WaitResult::Quit) return FALSE;
+  return InitTagLibraries() == 0;
+}
 
 int CloseUpdater() {
   PostThreadMessageW(static_cast<DWORD>(g_nUpdaterTid), WM_QUIT, 0, 0);

@@ -6,6 +6,7 @@
 #include <ole2.h>
 
 #include "app/globals.h"
+#include "app/updater_ids.h"
 #include "app/win/config.h"
 #include "common/admin.h"
 #include "common/log.h"
@@ -78,7 +79,11 @@ BOOL CzunpaApp::InitInstance() {
     HANDLE updaterMutex = OpenMutexW(MUTEX_ALL_ACCESS, FALSE, L"zunpaUpdateNew.exe");
     if (updaterMutex) {
       CloseHandle(updaterMutex);
-      if (HWND updater = FindWindowW(nullptr, L"Zunpa升级")) {
+      HWND updater = FindWindowW(nullptr, L"Zunpa升级");
+      DWORD owner = 0;
+      if (updater) GetWindowThreadProcessId(updater, &owner);
+      // The updater that restarted this program shows its result: it is finishing, not running.
+      if (updater && owner != static_cast<DWORD>(ParseUpdaterIds(m_strCmdLine).pid)) {
         SetForegroundWindow(updater);
         CloseHandle(m_hInstanceMutex);
         m_hInstanceMutex = nullptr;
@@ -88,7 +93,9 @@ BOOL CzunpaApp::InitInstance() {
   }
 
   int failed = InitTagLibraries();
-  if (g_bSilent && failed != 0) {
+  if (!g_bSilent) {
+    if (!StartUpdater(failed)) return FALSE;
+  } else if (failed != 0) {
     WriteLog("加载标签库失败，程序不能启动！");
     return FALSE;
   }

@@ -18,6 +18,9 @@ class CzunpaApp : public CWinApp {
   BOOL InitConfig();
   // Loads both tag libraries; failure bits: 1 picture chat, 2 picture gift.
   int InitTagLibraries();
+  // Starts the updater (failure bits of InitTagLibraries: a repair run that is
+  // waited for); FALSE ends the program.
+  BOOL StartUpdater(int failedLibraries);
   // How InitTagLibraries loads one library (TagIndex::Load; tests count the attempts).
   using LibraryLoader = int (*)(taglib::TagIndex& library, const std::string& tag, const std::string& tem);
   LibraryLoader m_loadLibrary;

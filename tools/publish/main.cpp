@@ -3,6 +3,7 @@
 //   zunpa-publish --program DIR --release DIR --key PRIVATE.pem
 //                 --main VERSION --chat VERSION --gift VERSION [--regs FILE]
 //                 [--installer-script NSI] [--icon ICO] [--no-installer]
+//   zunpa-publish --resign ZP|GT|GP --release DIR --key PRIVATE.pem
 //
 // From a build's program folder (<build>/dist) it packs ZP.zip (the program
 // files, skins, images and update.regs; not the libraries), GT.zip (bin/GT)
@@ -153,7 +154,18 @@ bool MakeInstaller(std::map<std::string, std::string>& o, const fs::path& progra
 
 const char kUsage[] =
     "usage: zunpa-publish --program DIR --release DIR --key PRIVATE.pem --main V --chat V --gift V [--regs FILE]\n"
-    "                     [--installer-script NSI] [--icon ICO] [--no-installer]\n";
+    "                     [--installer-script NSI] [--icon ICO] [--no-installer]\n"
+    "       zunpa-publish --resign ZP|GT|GP --release DIR --key PRIVATE.pem   (signs a repacked package again)\n";
+
+// The statement of a package file with the release's version of it.
+bool SignPackage(EVP_PKEY* key, const fs::path& release, const std::string& code, const std::string& version) {
+  fs::path zip = release / (code + ".zip");
+  Sha256Digest digest{};
+  P256Signature signature{};
+  std::string text;
+  return Sha256(ReadFile(zip), digest) && Sign(key, text = StatementText(code, version, digest), signature) &&
+         WriteFile(release / (code + ".zip.sig"), StatementFile(text, signature));
+}
 
 }  // namespace
 
@@ -171,8 +183,11 @@ int main(int argc, char** argv) {
       odd = true;
     }
   }
-  for (const char* required : {"--program", "--release", "--key", "--main", "--chat", "--gift"})
-    if (!o.count(required) || odd) {
+  bool resign = o.count("--resign") != 0;
+  std::vector<const char*> required = {"--release", "--key"};
+  if (!resign) required.insert(required.end(), {"--program", "--main", "--chat", "--gift"});
+  for (const char* option : required)
+    if (!o.count(option) || odd) {
       std::cerr << kUsage;
       return 2;
     }
@@ -184,6 +199,14 @@ int main(int argc, char** argv) {
     return 1;
   }
   fs::path program = o["--program"], release = o["--release"];
+  if (resign) {
+    std::string code = o["--resign"];
+    if (!SignPackage(key.get(), release, code, ReadFile(release / (code + ".version")))) {
+      std::cerr << "zunpa-publish: cannot sign " << (release / (code + ".zip")) << "\n";
+      return 1;
+    }
+    return 0;
+  }
   if (!fs::is_directory(program)) {
     std::cerr << "zunpa-publish: no program folder " << program << "\n";
     return 1;
@@ -193,12 +216,7 @@ int main(int argc, char** argv) {
   const std::pair<const char*, const char*> packages[] = {{"ZP", "--main"}, {"GT", "--chat"}, {"GP", "--gift"}};
   for (const auto& [code, option] : packages) {
     fs::path zip = release / (std::string(code) + ".zip");
-    Sha256Digest digest{};
-    P256Signature signature{};
-    std::string text;
-    if (!MakeZip(program, code, regs, zip) || !Sha256(ReadFile(zip), digest) ||
-        !Sign(key.get(), text = StatementText(code, o[option], digest), signature) ||
-        !WriteFile(release / (std::string(code) + ".zip.sig"), StatementFile(text, signature)) ||
+    if (!MakeZip(program, code, regs, zip) || !SignPackage(key.get(), release, code, o[option]) ||
         !WriteFile(release / (std::string(code) + ".version"), o[option])) {
       std::cerr << "zunpa-publish: cannot make " << zip << "\n";
       return 1;

@@ -1,5 +1,6 @@
 // Unpacking a package: every entry of the zip below the destination folder,
 // with its attributes and times; the running updater's own file as ".temp".
+// Nothing replaces an installed file before the whole package has unpacked.
 #include <windows.h>
 
 #include <vector>
@@ -78,9 +79,42 @@ bool CreateFolders(const std::wstring& folder) {
   return true;
 }
 
+// Files are unpacked beside their targets first and put in place only when the
+// whole package unpacked: a damaged package, a full disk or an interrupted run
+// never leaves a half-written program file behind.
+constexpr wchar_t kStagedSuffix[] = L".zunpa-new";
+
+struct StagedFile {
+  std::wstring staged, target;
+  DWORD attributes;
+};
+
+void DiscardStaged(const std::vector<StagedFile>& files) {
+  for (const StagedFile& f : files) {
+    SetFileAttributesW(f.staged.c_str(), FILE_ATTRIBUTE_NORMAL);
+    DeleteFileW(f.staged.c_str());
+  }
+}
+
+// Every staged file replaces its target (whatever the target's attributes).
+bool PutStagedInPlace(const std::vector<StagedFile>& files) {
+  for (size_t i = 0; i < files.size(); ++i) {
+    const StagedFile& f = files[i];
+    DWORD old = GetFileAttributesW(f.target.c_str());
+    if (old != INVALID_FILE_ATTRIBUTES && !(old & FILE_ATTRIBUTE_DIRECTORY))
+      SetFileAttributesW(f.target.c_str(), FILE_ATTRIBUTE_NORMAL);
+    if (!MoveFileExW(f.staged.c_str(), f.target.c_str(), MOVEFILE_REPLACE_EXISTING)) {
+      DiscardStaged(std::vector<StagedFile>(files.begin() + static_cast<std::ptrdiff_t>(i), files.end()));
+      return false;
+    }
+    // Once more by name: not every file system keeps them across the move.
+    if (f.attributes) SetFileAttributesW(f.target.c_str(), f.attributes);
+  }
+  return true;
+}
+
 bool WriteEntry(unzFile zip, const std::wstring& target, DWORD attributes, const EntryTimes& times) {
-  // An existing file is replaced whatever its attributes (read-only, hidden).
-  DWORD old = GetFileAttributesW(target.c_str());
+  DWORD old = GetFileAttributesW(target.c_str());  // a file left by an interrupted run
   if (old != INVALID_FILE_ATTRIBUTES && !(old & FILE_ATTRIBUTE_DIRECTORY))
     SetFileAttributesW(target.c_str(), FILE_ATTRIBUTE_NORMAL);
   HANDLE file = CreateFileW(target.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
@@ -100,8 +134,6 @@ bool WriteEntry(unzFile zip, const std::wstring& target, DWORD attributes, const
   }
   ok = ok && SetFileTime(file, &times.created, &times.accessed, &times.written);
   CloseHandle(file);
-  // Once more by name: not every file system applies them when a file is replaced.
-  if (ok && attributes) SetFileAttributesW(target.c_str(), attributes);
   return ok;
 }
 
@@ -119,6 +151,7 @@ bool CUpdater::UnzipPackage(const std::string& packageFile, const std::string& d
   if (!folder.empty() && folder.back() != L'\\') folder += L'\\';
   std::wstring ownProgram = Wide(m_strOwnProgram);
   bool ok = true;
+  std::vector<StagedFile> staged;
   int r = unzGoToFirstFile(zip);
   for (; ok && r == UNZ_OK; r = unzGoToNextFile(zip)) {
     unz_file_info64 info;
@@ -157,10 +190,15 @@ bool CUpdater::UnzipPackage(const std::string& packageFile, const std::string& d
     if (!ReadUnixTimes(local, times)) ReadUnixTimes(extra, times);
     DWORD attributes = info.external_fa & (FILE_ATTRIBUTE_READONLY | FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM |
                                            FILE_ATTRIBUTE_ARCHIVE);
-    ok = WriteEntry(zip, target, attributes, times);
+    staged.push_back({target + kStagedSuffix, target, attributes});
+    ok = WriteEntry(zip, staged.back().staged, attributes, times);
     if (unzCloseCurrentFile(zip) != UNZ_OK) ok = false;  // a CRC error: damaged data
   }
   if (ok && r != UNZ_END_OF_LIST_OF_FILE) ok = false;  // a damaged directory
   unzClose(zip);
-  return ok;
+  if (!ok) {
+    DiscardStaged(staged);
+    return false;
+  }
+  return PutStagedInPlace(staged);
 }

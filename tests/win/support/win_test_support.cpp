@@ -2,6 +2,7 @@
 
 #include <shlobj.h>
 #include <shlwapi.h>
+#include <tlhelp32.h>
 
 #include <atomic>
 
@@ -98,6 +99,46 @@ void WriteFile(const std::string& gbkPath, const std::string& bytes) {
   DWORD n;
   ::WriteFile(f, bytes.data(), static_cast<DWORD>(bytes.size()), &n, nullptr);
   CloseHandle(f);
+}
+
+bool CopyFolderContents(const std::string& from, const std::string& to) {
+  std::wstring source = Wide(from), target = Wide(to);
+  for (std::wstring* path : {&source, &target}) {
+    for (wchar_t& c : *path)
+      if (c == L'/') c = L'\\';
+    if (path->back() == L'\\') path->pop_back();
+  }
+  source += L"\\*";
+  source.push_back(L'\0');  // double-zero terminated lists
+  target.push_back(L'\0');
+  SHFILEOPSTRUCTW op = {};
+  op.wFunc = FO_COPY;
+  op.pFrom = source.c_str();
+  op.pTo = target.c_str();
+  op.fFlags = FOF_NO_UI;
+  return SHFileOperationW(&op) == 0;
+}
+
+std::vector<DWORD> ProcessesNamed(const wchar_t* exe) {
+  std::vector<DWORD> ids;
+  HANDLE snapshot = CreateToolhelp32Snapshot(TH32CS_SNAPPROCESS, 0);
+  if (snapshot == INVALID_HANDLE_VALUE) return ids;
+  PROCESSENTRY32W entry = {};
+  entry.dwSize = sizeof entry;
+  for (BOOL more = Process32FirstW(snapshot, &entry); more; more = Process32NextW(snapshot, &entry))
+    if (lstrcmpiW(entry.szExeFile, exe) == 0) ids.push_back(entry.th32ProcessID);
+  CloseHandle(snapshot);
+  return ids;
+}
+
+void KillProcessesNamed(const wchar_t* exe) {
+  for (DWORD id : ProcessesNamed(exe)) {
+    HANDLE process = OpenProcess(PROCESS_ALL_ACCESS, FALSE, id);
+    if (!process) continue;
+    TerminateProcess(process, 1);
+    WaitForSingleObject(process, 5000);
+    CloseHandle(process);
+  }
 }
 
 bool FileExists(const std::string& gbkPath) { return PathFileExistsW(Wide(gbkPath).c_str()); }

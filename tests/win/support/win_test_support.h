@@ -4,6 +4,7 @@
 #include <windows.h>
 
 #include <string>
+#include <vector>
 
 namespace wintest {
 
@@ -39,6 +40,9 @@ class ProgramFolder {
 // The identity file of the system folder ("ruvo.ini").
 std::string IdentityFile();
 
+// Copies everything inside folder `from` into folder `to` (both GBK, any separator).
+bool CopyFolderContents(const std::string& from, const std::string& to);
+
 std::string ReadFile(const std::string& gbkPath);
 void WriteFile(const std::string& gbkPath, const std::string& bytes);
 bool FileExists(const std::string& gbkPath);
@@ -55,6 +59,10 @@ Process Start(const std::string& program, const std::string& arguments, bool wai
 // Waits for a process while dispatching this thread's messages; exit code or -1 on time-out.
 long WaitExit(const Process& p, DWORD timeoutMs);
 void Kill(const Process& p);
+// Ids of the running processes whose program file is named `exe` (any case).
+std::vector<DWORD> ProcessesNamed(const wchar_t* exe);
+// Terminates them and waits for each.
+void KillProcessesNamed(const wchar_t* exe);
 
 // What a message box showed: its text and its icon.
 struct SeenBox {

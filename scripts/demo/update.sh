@@ -1,0 +1,126 @@
+#!/bin/sh
+# The update demo (scripts/demo.sh --update): a copy of this build's program
+# folder is installed as version 2.2.0.0.1; tools/publish then publishes newer
+# releases of it on the local update server, and Zunpa is started each time:
+#   1. a new optional build (2.2.0.0.2): the updater asks whether to restart
+#      Zunpa, closes it, installs the package and starts it again;
+#   2. a forced version (2.2.0.1.1): Zunpa is closed, the progress window
+#      downloads the package, and Zunpa is started again.
+# Screenshots in build/demo/update/ (the question box and the progress window
+# also in docs/screenshots/). Needs the update server's port (8790) free.
+set -e
+cd "$(dirname "$0")/../.."
+[ -x build/win64/dist/zunpaUpdate.exe ] || ./scripts/build.sh win64
+[ -x build/native/dist/zunpa-publish ] || ./scripts/build.sh native
+. ./scripts/wine-env.sh build/win64
+unset ZUNPA_KEEP_DISPLAY
+port=${ZUNPA_SERVICE_PORT:-8790}
+if curl -s -o /dev/null "http://127.0.0.1:$port/stats"; then
+  echo "demo update: port $port is in use (stop scripts/run.sh first)" >&2
+  exit 1
+fi
+demo=$(pwd)/build/demo/update
+rm -rf "$demo"
+mkdir -p "$demo/shots"
+cp -r build/win64/dist "$demo/program"
+rm -f "$demo/program"/zunpa-cli* "$demo/program"/*.txt
+# A large file in the new releases, so that the download takes long enough to be seen.
+head -c 48000000 /dev/urandom >"$demo/padding.bin"
+
+services_pid=
+stop_all() {
+  [ -n "$services_pid" ] && kill "$services_pid" 2>/dev/null || true
+  zunpa_wine_down
+}
+trap stop_all EXIT INT TERM
+zunpa_wine_up
+
+program="Z:$(echo "$demo" | tr / '\\')\\program\\"
+sh libraries/register-profile.sh "$program"
+record_version() { $WINE reg add "HKCU\\Software\\RUVO\\zunpaUpdate\\$1" /v version /t REG_SZ /d "$2" /f >/dev/null; }
+record_version main 2.2.0.0.1
+record_version tuliao 1.0.0.0.1
+record_version tuli 1.0.0.0.1
+
+publish() {  # main version
+  cp -r "$demo/program" "$demo/next"
+  cp "$demo/padding.bin" "$demo/next/image/demo-padding.bin"
+  build/native/dist/zunpa-publish --program "$demo/next" --release "$demo/release" --key build/update-dev-key.pem \
+    --main "$1" --chat 1.0.0.0.1 --gift 1.0.0.0.1
+  rm -rf "$demo/next"
+}
+publish 2.2.0.0.1
+mkdir -p "$demo/services"
+build/native/dist/zunpa-services --port "$port" --dir "$demo/services" --release "$demo/release" \
+  >"$demo/services.out" 2>&1 &
+services_pid=$!
+for _ in $(seq 1 100); do curl -s -o /dev/null "http://127.0.0.1:$port/stats" && break; sleep 0.2; done
+
+window() {  # title [seconds]: the id of a visible X window with that title
+  for _ in $(seq 1 $((${2:-60} * 5))); do
+    id=$(xdotool search --onlyvisible --name "^$1\$" 2>/dev/null | head -n 1) || true
+    [ -n "$id" ] && { echo "$id"; return 0; }
+    sleep 0.2
+  done
+  return 1
+}
+shoot() {  # window-id name: the window with a margin, from the screen as shown
+  eval "$(xdotool getwindowgeometry --shell "$1")"
+  import -window root -crop "$((WIDTH + 40))x$((HEIGHT + 40))+$((X - 20))+$((Y - 20))" "$demo/shots/$2.png"
+  echo "   screenshot $demo/shots/$2.png"
+}
+press() {  # window-id key: the key, then wait until the window is gone
+  xdotool key --window "$1" "$2"
+  for _ in $(seq 1 100); do
+    xdotool search --onlyvisible --name "" 2>/dev/null | grep -qx "$1" || return 0
+    sleep 0.1
+  done
+}
+start_zunpa() {
+  (cd "$demo/program" && LANG=zh_CN.UTF-8 $WINE zunpa.exe >/dev/null 2>&1 &)
+  window Zunpa >/dev/null
+}
+log() { iconv -f GBK -t UTF-8 "$demo/program/zunpaUpdate.txt" 2>/dev/null | tr -d '\r' | sed -n 's/.*------/   updater: /p'; echo; }
+
+echo "== 1. Zunpa 2.2.0.0.1 starts; a newer build 2.2.0.0.2 is published"
+publish 2.2.0.0.2
+start_zunpa
+box=$(window "Zunpa升级" 120)
+sleep 1
+shoot "$box" update-question
+press "$box" Return   # 是(Y): restart Zunpa now
+sleep 2
+window Zunpa >/dev/null && echo "   Zunpa runs again"
+sleep 3
+shoot "$(window Zunpa)" update-restarted
+log
+
+echo "== 2. a forced version 2.2.0.1.1 is published; Zunpa is started again"
+$WINE taskkill /im zunpa.exe /f >/dev/null 2>&1 || true
+sleep 2
+publish 2.2.0.1.1
+start_zunpa
+box=$(window "Zunpa升级" 120)
+sleep 1
+shoot "$box" update-forced
+press "$box" Return
+# The progress window: the status text and the bar while the package downloads.
+# Frames every quarter second while it is visible; the last one is kept (under
+# Wine the URL moniker reports its progress in a few large steps).
+dialog=$(window "Zunpa升级" 30)
+n=0
+while xdotool search --onlyvisible --name "" 2>/dev/null | grep -qx "$dialog" && [ $n -lt 80 ]; do
+  n=$((n + 1))
+  shoot "$dialog" "progress-$n" >/dev/null
+  sleep 0.25
+done
+[ $n -gt 0 ] && cp "$demo/shots/progress-$n.png" "$demo/shots/update-progress.png" &&
+  echo "   screenshot $demo/shots/update-progress.png ($n frames)"
+# The result box: the restarted Zunpa closes the updater (to replace its file) soon after.
+box=$(window "Zunpa升级" 20) && shoot "$box" update-result && press "$box" Return || true
+sleep 3
+window Zunpa >/dev/null && echo "   Zunpa runs again"
+log
+$WINE taskkill /im zunpa.exe /f >/dev/null 2>&1 || true
+cp "$demo/shots/update-question.png" "$demo/shots/update-progress.png" docs/screenshots/
+echo "== screenshots in $demo/shots (the question box and the progress window also in docs/screenshots)"
