@@ -289,7 +289,8 @@ void CzunpaDlgChnnlFunc::OnClose(WndEvent& e) {
     m_bHotkey = false;
   }
   if (m_dlgWeb.IsWindowVisible()) m_dlgWeb.SendMessage(WM_CLOSE);
-  e.result = Default(e);  // cancelled and hidden
+  EndDialog(IDCANCEL);  // cancelled and hidden now, with its frame
+  e.result = 0;
 }
 
 // --- the filter ---
