@@ -196,6 +196,11 @@ bool CzunpaDlgChnnlFunc::OnMessage(WndEvent& e) {
       e.result = TRUE;
       return true;
     }
+    case WM_NCHITTEST:
+      // Where the panel shows its key colour the frame is meant: clicks there
+      // go to the window below (the close button, dragging).
+      e.result = HTTRANSPARENT;
+      return true;
     case WM_CLOSE: OnClose(e); return true;
     case WM_COMMAND:
       if (OnCommand(LOWORD(e.wParam))) return true;
