@@ -85,23 +85,34 @@ bool Near(COLORREF a, COLORREF b) {
          std::abs(GetBValue(a) - GetBValue(b)) <= 12;
 }
 
-// The picture centred in the view, on the screen: a 5 x 5 grid of its pixels.
+// The picture centred in the view, on the screen: a 5 x 5 grid of its pixels,
+// read from one capture of the view's rectangle.
 bool Painted(HWND view, Gdiplus::Bitmap& picture) {
   RECT r;
   GetWindowRect(view, &r);
   const int vw = r.right - r.left, vh = r.bottom - r.top;
   const int pw = static_cast<int>(picture.GetWidth()), ph = static_cast<int>(picture.GetHeight());
-  HDC screen = GetDC(nullptr);
+  BITMAPINFO info = {};
+  info.bmiHeader = {sizeof(BITMAPINFOHEADER), vw, -vh, 1, 32, BI_RGB, 0, 0, 0, 0, 0};
+  void* bits = nullptr;
+  HDC screen = GetDC(nullptr), memory = CreateCompatibleDC(screen);
+  HBITMAP capture = CreateDIBSection(screen, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
+  HGDIOBJ old = SelectObject(memory, capture);
+  BitBlt(memory, 0, 0, vw, vh, screen, r.left, r.top, SRCCOPY);
   bool same = true;
   for (int i = 1; i <= 5 && same; ++i)
     for (int j = 1; j <= 5 && same; ++j) {
-      int sx = r.left + vw * i / 6, sy = r.top + vh * j / 6;
-      int px = sx - r.left - (vw - pw) / 2, py = sy - r.top - (vh - ph) / 2;
+      int x = vw * i / 6, y = vh * j / 6;
+      int px = x - (vw - pw) / 2, py = y - (vh - ph) / 2;
       if (px < 0 || py < 0 || px >= pw || py >= ph) continue;
       Gdiplus::Color c;
       picture.GetPixel(px, py, &c);
-      same = Near(GetPixel(screen, sx, sy), RGB(c.GetR(), c.GetG(), c.GetB()));
+      const auto* p = static_cast<const unsigned char*>(bits) + (y * vw + x) * 4;
+      same = Near(RGB(p[2], p[1], p[0]), RGB(c.GetR(), c.GetG(), c.GetB()));
     }
+  SelectObject(memory, old);
+  DeleteObject(capture);
+  DeleteDC(memory);
   ReleaseDC(nullptr, screen);
   return same;
 }
@@ -176,7 +187,7 @@ int wmain(int argc, wchar_t** argv) {
   EnumChildWindows(panel.panel, FindView, reinterpret_cast<LPARAM>(&panel.view));
   Sleep(1000);
 
-  std::vector<double> floor, road;
+  std::vector<double> floor, road, written;
   int failed = 0;
   for (const std::string& sentence : Sentences(count)) {
     double begin = NowMs();
@@ -196,6 +207,7 @@ int wmain(int argc, wchar_t** argv) {
     while (NowMs() - begin < 20000 && !shown) {
       PageContent now;
       if (!picture && NewestPage(now) && now.picture != before.picture && now.layout == PageLayout::Centred) {
+        written.push_back(NowMs() - begin);
         std::unique_ptr<Gdiplus::Bitmap> decoded = DecodePictureFile(now.picture);
         if (decoded) picture = FlattenOnWhite(*decoded);
         if (!picture) break;
@@ -209,6 +221,7 @@ int wmain(int argc, wchar_t** argv) {
   wintest::CloseMainWindowAndWait(p, 10000);
   std::printf("sentences %d, failed %d\n", count, failed);
   std::printf("client alone (floor): median %.1f ms, p90 %.1f ms\n", Median(floor), Percentile(floor, 0.9));
+  std::printf("Enter to page written: median %.1f ms, p90 %.1f ms\n", Median(written), Percentile(written, 0.9));
   std::printf("Enter to painted:     median %.1f ms, p90 %.1f ms\n", Median(road), Percentile(road, 0.9));
   std::printf("ratio of the medians: %.2f\n", Median(floor) > 0 ? Median(road) / Median(floor) : 0.0);
   Gdiplus::GdiplusShutdown(gdiplus);
