@@ -55,6 +55,13 @@ int DarkPixelsLeftOfText(HWND menu) {
   return dark;
 }
 
+// A visible channel panel (it holds the input box 1006).
+BOOL CALLBACK FindVisiblePanel(HWND w, LPARAM l) {
+  if (!IsWindowVisible(w) || !GetDlgItem(w, 1006)) return TRUE;
+  *reinterpret_cast<HWND*>(l) = w;
+  return FALSE;
+}
+
 class BarTest : public testing::Test {
  protected:
   void SetUp() override {
@@ -130,11 +137,7 @@ TEST_F(BarTest, AppearsAtItsPlaceAndAnswersTheMouse) {
   // The picture chat channel opened above the bar (its panel holds the input box 1006).
   auto channelOpen = [&] {
     HWND panel = nullptr;
-    EnumThreadWindows(GetWindowThreadProcessId(bar, nullptr), [](HWND w, LPARAM l) -> BOOL {
-      if (!IsWindowVisible(w) || !GetDlgItem(w, 1006)) return TRUE;
-      *reinterpret_cast<HWND*>(l) = w;
-      return FALSE;
-    }, reinterpret_cast<LPARAM>(&panel));
+    EnumThreadWindows(GetWindowThreadProcessId(bar, nullptr), FindVisiblePanel, reinterpret_cast<LPARAM>(&panel));
     return panel != nullptr;
   };
   EXPECT_TRUE(wintest::WaitFor(channelOpen, 3000));

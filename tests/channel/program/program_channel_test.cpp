@@ -93,23 +93,38 @@ bool EndsWith(const std::string& text, const std::string& end) {
   return text.size() >= end.size() && text.compare(text.size() - end.size(), end.size(), end) == 0;
 }
 
+struct ClassSearch {
+  const wchar_t* cls;
+  HWND found;
+};
+
+BOOL CALLBACK MatchClass(HWND child, LPARAM l) {
+  auto* s = reinterpret_cast<ClassSearch*>(l);
+  wchar_t name[64];
+  GetClassNameW(child, name, 64);
+  if (wcscmp(name, s->cls) != 0) return TRUE;
+  s->found = child;
+  return FALSE;
+}
+
 HWND FindChildOfClass(HWND parent, const wchar_t* cls) {
-  struct Search {
-    const wchar_t* cls;
-    HWND found;
-  } search{cls, nullptr};
-  EnumChildWindows(
-      parent,
-      [](HWND child, LPARAM l) -> BOOL {
-        auto* s = reinterpret_cast<Search*>(l);
-        wchar_t name[64];
-        GetClassNameW(child, name, 64);
-        if (wcscmp(name, s->cls) != 0) return TRUE;
-        s->found = child;
-        return FALSE;
-      },
-      reinterpret_cast<LPARAM>(&search));
+  ClassSearch search{cls, nullptr};
+  EnumChildWindows(parent, MatchClass, reinterpret_cast<LPARAM>(&search));
   return search.found;
+}
+
+struct PanelSearch {
+  DWORD pid;
+  HWND found;
+};
+
+BOOL CALLBACK MatchPanel(HWND w, LPARAM l) {
+  auto* s = reinterpret_cast<PanelSearch*>(l);
+  DWORD pid = 0;
+  GetWindowThreadProcessId(w, &pid);
+  if (pid != s->pid || !IsWindowVisible(w) || !GetDlgItem(w, 1006)) return TRUE;
+  s->found = w;
+  return FALSE;
 }
 
 std::string WindowTextOf(HWND window) {
@@ -217,20 +232,8 @@ class ChannelProgramTest : public testing::Test {
   }
 
   HWND VisiblePanel() const {
-    struct Search {
-      DWORD pid;
-      HWND found;
-    } search{p_.pid, nullptr};
-    EnumWindows(
-        [](HWND w, LPARAM l) -> BOOL {
-          auto* s = reinterpret_cast<Search*>(l);
-          DWORD pid = 0;
-          GetWindowThreadProcessId(w, &pid);
-          if (pid != s->pid || !IsWindowVisible(w) || !GetDlgItem(w, 1006)) return TRUE;
-          s->found = w;
-          return FALSE;
-        },
-        reinterpret_cast<LPARAM>(&search));
+    PanelSearch search{p_.pid, nullptr};
+    EnumWindows(MatchPanel, reinterpret_cast<LPARAM>(&search));
     return search.found;
   }
 
@@ -238,14 +241,19 @@ class ChannelProgramTest : public testing::Test {
   static HWND Input(HWND panel) { return GetDlgItem(panel, 1006); }
 
   // Clicks into the input box (the prompt goes), types and presses Enter.
+  // (A second try when the keys went elsewhere: under Wine the activation
+  // can still be on its way to the panel after a click.)
   void Send(HWND panel, const std::string& sentence) {
     const SkinRect& box = panelSkin_.txtbox;
-    wintest::ClickAt(panel, box.left + box.Width() / 2, box.top + box.Height() / 2);
-    wintest::WaitFor([&] { return GetFocus() == Input(panel) || WindowTextOf(Input(panel)).empty(); }, 2000);
-    SendMessageW(Input(panel), WM_SETTEXT, 0, reinterpret_cast<LPARAM>(L""));
-    wintest::TypeText(sentence);
-    ASSERT_TRUE(wintest::WaitFor([&] { return WindowTextOf(Input(panel)) == sentence; }, 3000))
-        << "typed: " << WindowTextOf(Input(panel));
+    bool typed = false;
+    for (int attempt = 0; attempt < 2 && !typed; ++attempt) {
+      wintest::ClickAt(panel, box.left + box.Width() / 2, box.top + box.Height() / 2);
+      Sleep(300);
+      SendMessageW(Input(panel), WM_SETTEXT, 0, reinterpret_cast<LPARAM>(L""));
+      wintest::TypeText(sentence);
+      typed = wintest::WaitFor([&] { return WindowTextOf(Input(panel)) == sentence; }, 3000);
+    }
+    ASSERT_TRUE(typed) << "typed: " << WindowTextOf(Input(panel));
     wintest::PressKey(VK_RETURN);
   }
 
