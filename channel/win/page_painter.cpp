@@ -47,11 +47,30 @@ void PagePainter::Clear() {
   frame_ = 0;
 }
 
+// What tells one state of a picture file from another: its path, size and time.
+std::string PagePainter::Stamp(const std::string& gbkPath) {
+  WIN32_FILE_ATTRIBUTE_DATA data;
+  if (!GetFileAttributesExW(Wide(gbkPath).c_str(), GetFileExInfoStandard, &data)) return "";
+  return gbkPath + "|" + std::to_string(data.nFileSizeLow) + "|" + std::to_string(data.ftLastWriteTime.dwLowDateTime) +
+         "|" + std::to_string(data.ftLastWriteTime.dwHighDateTime);
+}
+
 bool PagePainter::Load(const std::string& gbkPagePath) {
+  // The picture shown until now is kept aside: the panel's pages go back and
+  // forth between the same few pictures (the waiting picture above all).
+  if (picture_ && !stamp_.empty()) {
+    GUID time = Gdiplus::FrameDimensionTime;
+    if (delaysMs_.size() > 1) picture_->SelectActiveFrame(&time, 0);
+    kept_ = std::move(picture_);
+    keptStamp_ = stamp_;
+  }
   Clear();
+  stamp_.clear();
   std::string page;
   if (!ReadWholeFile(gbkPagePath, page) || !ReadResultPage(page, content_)) return false;
-  picture_ = DecodePictureFile(content_.picture);
+  stamp_ = Stamp(content_.picture);
+  if (kept_ && !stamp_.empty() && stamp_ == keptStamp_) picture_ = std::move(kept_);
+  else picture_ = DecodePictureFile(content_.picture);
   if (picture_) delaysMs_ = FrameDelays(*picture_);
   return true;
 }

@@ -37,6 +37,7 @@ bool CzunpaDlgChnnl::OnMessage(WndEvent& e) {
       e.result = Default(e);
       ReadSkin();
       CreateTooltip();
+      CreatePanel();
       return true;
     case WM_PAINT: {
       PAINTSTRUCT paint;
@@ -53,6 +54,9 @@ bool CzunpaDlgChnnl::OnMessage(WndEvent& e) {
       e.result = Default(e);
       if (e.wParam) OnShow();
       return true;
+    case WM_WINDOWPOSCHANGED:
+      if (reinterpret_cast<WINDOWPOS*>(e.lParam)->flags & SWP_SHOWWINDOW) ShowPanel();
+      return false;
     case WM_LBUTTONUP:
       m_drag.End();
       return false;
@@ -133,10 +137,23 @@ void CzunpaDlgChnnl::OnShow() {
   if (main) ::GetWindowRect(main, &bar);
   SkinRect place = ChannelFramePlace(m_skin, {bar.left, bar.top, bar.right, bar.bottom}, m_nOffX, m_nOffY);
   SetWindowPos(nullptr, place.left, place.top, place.Width(), place.Height(), SWP_NOZORDER | SWP_NOACTIVATE);
-  if (m_pPanel && m_pPanel->m_hWnd) {
-    ::SetFocus(m_pPanel->m_hWnd);
-    m_pPanel->ShowWindow(SW_SHOW);
-  }
+  CreatePanel();  // shown with the frame (ShowPanel)
+}
+
+// The panel is shown once the frame is visible and painted: under Wine the
+// frame's first painting maps its window on the screen, and a panel shown
+// before that would stay under it.
+void CzunpaDlgChnnl::ShowPanel() {
+  LayoutAndPaint();
+  m_dlgFunc.ShowWindow(SW_SHOW);
+}
+
+// Hands the channel to the panel; creates the panel's window when it has none,
+// otherwise gives it the focus.
+void CzunpaDlgChnnl::CreatePanel() {
+  m_dlgFunc.m_nKind = m_nChannel;
+  if (!m_dlgFunc.m_hWnd) m_dlgFunc.Create(0, this);
+  else m_dlgFunc.SetFocus();
 }
 
 void CzunpaDlgChnnl::OnMouseMove(WndEvent& e) {
@@ -152,7 +169,7 @@ void CzunpaDlgChnnl::OnLButtonDown(POINT client) {
     CloseAndTellMainWindow();
     return;
   }
-  if (m_bHotkeyRequest) return;
+  if (m_dlgFunc.m_bHotkey) return;  // no dragging while a hotkey request runs
   RECT drag = GetWindowRect();
   if (HWND main = AfxGetMainWndHandle()) {
     RECT bar;
@@ -173,7 +190,12 @@ void CzunpaDlgChnnl::OnClose(WndEvent& e) {
   m_bShown = false;
   if (m_drag.Dragging()) m_drag.End();
   if (m_pPanel && m_pPanel->m_hWnd) m_pPanel->SendMessage(WM_CLOSE);
-  e.result = Default(e);  // the dialog is cancelled and hidden; its window stays for the next showing
+  // Cancelled and hidden now (the dialog manager would only post the
+  // cancel): the next channel is shown after this one is gone, and the
+  // activation does not move away from it later. The window stays for the
+  // next showing.
+  EndDialog(IDCANCEL);
+  e.result = 0;
 }
 
 void CzunpaDlgChnnl::OnReskin() {

@@ -55,6 +55,13 @@ int DarkPixelsLeftOfText(HWND menu) {
   return dark;
 }
 
+// A visible channel panel (it holds the input box 1006).
+BOOL CALLBACK FindVisiblePanel(HWND w, LPARAM l) {
+  if (!IsWindowVisible(w) || !GetDlgItem(w, 1006)) return TRUE;
+  *reinterpret_cast<HWND*>(l) = w;
+  return FALSE;
+}
+
 class BarTest : public testing::Test {
  protected:
   void SetUp() override {
@@ -127,10 +134,17 @@ TEST_F(BarTest, AppearsAtItsPlaceAndAnswersTheMouse) {
   wintest::PointAt(bar, 2, 2);
   Sleep(300);
   EXPECT_NE(Look(bar, skin_.yu.dst), base);
-  EXPECT_NE(program_.Log().find("------图聊窗口：该窗口尚未提供"), std::string::npos);
+  // The picture chat channel opened above the bar (its panel holds the input box 1006).
+  auto channelOpen = [&] {
+    HWND panel = nullptr;
+    EnumThreadWindows(GetWindowThreadProcessId(bar, nullptr), FindVisiblePanel, reinterpret_cast<LPARAM>(&panel));
+    return panel != nullptr;
+  };
+  EXPECT_TRUE(wintest::WaitFor(channelOpen, 3000));
   wintest::ClickAt(bar, chat.x, chat.y);
   wintest::PointAt(bar, 2, 2);
   EXPECT_TRUE(wintest::WaitFor([&] { return Look(bar, skin_.yu.dst) == base; }, 3000));
+  EXPECT_TRUE(wintest::WaitFor([&] { return !channelOpen(); }, 3000));
 
   // Enter and Escape do not close the bar.
   SetForegroundWindow(bar);

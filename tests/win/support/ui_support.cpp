@@ -110,6 +110,35 @@ void ClickAt(HWND window, int x, int y) {
   SendMouse(p.x, p.y, MOUSEEVENTF_LEFTUP);
 }
 
+void TypeText(const std::string& gbkText) {
+  for (wchar_t c : Wide(gbkText)) {
+    INPUT keys[2] = {};
+    for (INPUT& key : keys) {
+      key.type = INPUT_KEYBOARD;
+      key.ki.wScan = c;
+      key.ki.dwFlags = KEYEVENTF_UNICODE;
+    }
+    keys[1].ki.dwFlags |= KEYEVENTF_KEYUP;
+    SendInput(2, keys, sizeof keys[0]);
+    Sleep(20);
+  }
+}
+
+void PressKey(WORD vk, bool ctrl) {
+  auto send = [](WORD key, DWORD flags) {
+    INPUT input = {};
+    input.type = INPUT_KEYBOARD;
+    input.ki.wVk = key;
+    input.ki.dwFlags = flags;
+    SendInput(1, &input, sizeof input);
+    Sleep(40);  // as a hand does: the program may read the key state while it handles the key
+  };
+  if (ctrl) send(VK_CONTROL, 0);
+  send(vk, 0);
+  send(vk, KEYEVENTF_KEYUP);
+  if (ctrl) send(VK_CONTROL, KEYEVENTF_KEYUP);
+}
+
 RECT WindowRect(HWND window) {
   RECT r = {};
   GetWindowRect(window, &r);

@@ -41,6 +41,11 @@ void PressAt(HWND window, int x, int y);    // button down
 void ReleaseAt(HWND window, int x, int y);  // button up (after moving there)
 void MoveMouseTo(int screenX, int screenY);
 
+// Real keyboard input to the window with the focus: text as Unicode key
+// strokes (GBK in), and one key, with Ctrl held when `ctrl`.
+void TypeText(const std::string& gbkText);
+void PressKey(WORD vk, bool ctrl = false);
+
 RECT WindowRect(HWND window);
 // The colour on the screen as the user sees it (composited), 0x00BBGGRR.
 COLORREF ScreenPixel(int x, int y);
