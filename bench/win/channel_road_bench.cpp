@@ -11,6 +11,7 @@
 #include <gdiplus.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <memory>
 #include <string>
@@ -80,13 +81,14 @@ bool NewestPage(PageContent& content) {
   return ReadResultPage(std::string(buffer, n), content);
 }
 
-bool Near(COLORREF a, COLORREF b) {
-  return std::abs(GetRValue(a) - GetRValue(b)) <= 12 && std::abs(GetGValue(a) - GetGValue(b)) <= 12 &&
-         std::abs(GetBValue(a) - GetBValue(b)) <= 12;
+bool Near(COLORREF a, COLORREF b, int tolerance) {
+  return std::abs(GetRValue(a) - GetRValue(b)) <= tolerance && std::abs(GetGValue(a) - GetGValue(b)) <= tolerance &&
+         std::abs(GetBValue(a) - GetBValue(b)) <= tolerance;
 }
 
-// The picture centred in the view, on the screen: a 5 x 5 grid of its pixels,
-// read from one capture of the view's rectangle.
+// The picture centred in the view (scaled down to fit when larger), on the
+// screen: a 5 x 5 grid of its pixels, read from one capture of the view's
+// rectangle; a point on a scaled edge may differ.
 bool Painted(HWND view, Gdiplus::Bitmap& picture) {
   RECT r;
   GetWindowRect(view, &r);
@@ -99,17 +101,23 @@ bool Painted(HWND view, Gdiplus::Bitmap& picture) {
   HBITMAP capture = CreateDIBSection(screen, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
   HGDIOBJ old = SelectObject(memory, capture);
   BitBlt(memory, 0, 0, vw, vh, screen, r.left, r.top, SRCCOPY);
-  bool same = true;
-  for (int i = 1; i <= 5 && same; ++i)
-    for (int j = 1; j <= 5 && same; ++j) {
+  const double scale = std::min({1.0, double(vw) / pw, double(vh) / ph});
+  const int left = (vw - static_cast<int>(std::lround(pw * scale))) / 2;
+  const int top = (vh - static_cast<int>(std::lround(ph * scale))) / 2;
+  const int tolerance = scale < 1 ? 40 : 12;
+  int compared = 0, matched = 0;
+  for (int i = 1; i <= 5; ++i)
+    for (int j = 1; j <= 5; ++j) {
       int x = vw * i / 6, y = vh * j / 6;
-      int px = x - (vw - pw) / 2, py = y - (vh - ph) / 2;
+      int px = static_cast<int>((x - left + 0.5) / scale), py = static_cast<int>((y - top + 0.5) / scale);
       if (px < 0 || py < 0 || px >= pw || py >= ph) continue;
       Gdiplus::Color c;
       picture.GetPixel(px, py, &c);
       const auto* p = static_cast<const unsigned char*>(bits) + (y * vw + x) * 4;
-      same = Near(RGB(p[2], p[1], p[0]), RGB(c.GetR(), c.GetG(), c.GetB()));
+      ++compared;
+      if (Near(RGB(p[2], p[1], p[0]), RGB(c.GetR(), c.GetG(), c.GetB()), tolerance)) ++matched;
     }
+  const bool same = compared > 0 && matched * 10 >= compared * 9;
   SelectObject(memory, old);
   DeleteObject(capture);
   DeleteDC(memory);

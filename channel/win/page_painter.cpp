@@ -1,5 +1,8 @@
 #include "channel/win/page_painter.h"
 
+#include <algorithm>
+#include <cmath>
+
 #include "channel/win/picture_decode.h"
 #include "common/read_file.h"
 #include "win/afx.h"
@@ -82,6 +85,10 @@ SIZE PagePainter::PictureSize() const {
 
 RECT PagePainter::PictureRect(SIZE client) const {
   SIZE s = PictureSize();
+  if (s.cx > client.cx || s.cy > client.cy) {
+    const double scale = std::min(double(client.cx) / s.cx, double(client.cy) / s.cy);
+    s = {std::max(1L, std::lround(s.cx * scale)), std::max(1L, std::lround(s.cy * scale))};
+  }
   LONG left = (client.cx - s.cx) / 2;
   LONG top = (client.cy - s.cy) / (content_.layout == PageLayout::Third ? 3 : 2);
   return {left, top, left + s.cx, top + s.cy};
@@ -107,8 +114,11 @@ void PagePainter::Paint(HDC dc, const RECT& client) const {
   if (picture_) {
     RECT at = PictureRect({w, h});
     Gdiplus::Graphics g(memory);
-    g.DrawImage(picture_.get(), Gdiplus::Rect(at.left, at.top, at.right - at.left, at.bottom - at.top), 0, 0,
-                at.right - at.left, at.bottom - at.top, Gdiplus::UnitPixel);
+    g.SetInterpolationMode(Gdiplus::InterpolationModeHighQualityBicubic);
+    g.SetPixelOffsetMode(Gdiplus::PixelOffsetModeHalf);
+    SIZE s = PictureSize();
+    g.DrawImage(picture_.get(), Gdiplus::Rect(at.left, at.top, at.right - at.left, at.bottom - at.top), 0, 0, s.cx,
+                s.cy, Gdiplus::UnitPixel);
   }
   if (!content_.tip.empty()) {
     HGDIOBJ oldFont = SelectObject(memory, tipFont_);

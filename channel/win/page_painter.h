@@ -38,7 +38,8 @@ class PagePainter {
   bool HasPicture() const { return picture_ != nullptr; }
   SIZE PictureSize() const;
 
-  // Where the picture lands in a client area of this size (may stick out).
+  // Where the picture lands in a client area of this size: at its own size,
+  // or scaled down to fit when it is larger (a page view has no scroll bars).
   RECT PictureRect(SIZE client) const;
 
   // Paints the whole client area (double-buffered).

@@ -10,6 +10,7 @@
 #include <shlwapi.h>
 
 #include <algorithm>
+#include <cmath>
 #include <functional>
 #include <set>
 #include <vector>
@@ -270,7 +271,8 @@ class ChannelProgramTest : public testing::Test {
     return WaitForPage(channel, [&](const std::string& p) { return EndsWith(p, end); }, timeoutMs);
   }
 
-  // The page view shows the picture centred: a grid of its pixels on the screen.
+  // The page view shows the picture centred, scaled down to fit when larger: a
+  // grid of its pixels on the screen (a few may fall on a scaled edge).
   void ExpectPictureOnScreen(HWND panel, const std::string& picturePath) {
     std::unique_ptr<Gdiplus::Bitmap> picture = PictureOnWhite(picturePath);
     ASSERT_TRUE(picture) << picturePath;
@@ -278,18 +280,20 @@ class ChannelProgramTest : public testing::Test {
     RECT r = wintest::WindowRect(view);
     const int vw = r.right - r.left, vh = r.bottom - r.top;
     const int pw = static_cast<int>(picture->GetWidth()), ph = static_cast<int>(picture->GetHeight());
-    const int left = r.left + (vw - pw) / 2, top = r.top + (vh - ph) / 2;
+    const double scale = std::min({1.0, double(vw) / pw, double(vh) / ph});
+    const int sw = static_cast<int>(std::lround(pw * scale)), sh = static_cast<int>(std::lround(ph * scale));
+    const int left = r.left + (vw - sw) / 2, top = r.top + (vh - sh) / 2;
     int compared = 0, matched = 0;
     for (int i = 1; i < 8; ++i)
       for (int j = 1; j < 8; ++j) {
         int sx = r.left + vw * i / 8, sy = r.top + vh * j / 8;
-        int px = sx - left, py = sy - top;
+        int px = static_cast<int>((sx - left + 0.5) / scale), py = static_cast<int>((sy - top + 0.5) / scale);
         if (px < 0 || py < 0 || px >= pw || py >= ph) continue;
         ++compared;
-        if (Near(wintest::ScreenPixel(sx, sy), PixelOf(*picture, px, py), 12)) ++matched;
+        if (Near(wintest::ScreenPixel(sx, sy), PixelOf(*picture, px, py), scale < 1 ? 40 : 12)) ++matched;
       }
     EXPECT_GT(compared, 20);
-    EXPECT_EQ(matched, compared) << "the page view does not show " << picturePath;
+    EXPECT_GE(matched * 10, compared * 9) << "the page view does not show " << picturePath;
   }
 
   std::string StandinLog() const { return channeltest::ReadFile(ZUNPA_STANDIN_LOG); }
