@@ -8,6 +8,9 @@
 
 #include "mainwnd/bar_layout.h"
 #include "mainwnd/win/drag_window.h"
+#include "mainwnd/win/zunpa_dlg_about.h"
+#include "mainwnd/win/zunpa_dlg_exskin.h"
+#include "mainwnd/win/zunpa_dlg_ling.h"
 #include "skin/win/skin_frame.h"
 #include "skin/win/zunpa_controls.h"
 
@@ -37,6 +40,8 @@ class CzunpaDlg : public CSkinFrame {
   void ReadSkin();
   void LayoutAndPaint();
   void Reskin();
+  void CreateOwnedWindows();
+  void TellDockingOffsets();
   void ReturnHome(bool checking);
   SkinRect WorkArea() const;
 
@@ -63,6 +68,9 @@ class CzunpaDlg : public CSkinFrame {
   void OpenSkinSelection();
   void BeginDrag(POINT client);
   void ToggleAutoStart();
+  // The user picture and the referral button.
+  void ReplaceUserFace();
+  void RecommendFriend();
   void RemoveTrayIcon();
   NOTIFYICONDATAW TrayData() const;
 
@@ -74,6 +82,9 @@ class CzunpaDlg : public CSkinFrame {
   CzunpaMenu m_menu;
   HICON m_hIcon = nullptr, m_hSmallIcon = nullptr;
   SkinRect m_work;
+  CzunpaDlgAbout m_dlgAbout;
+  CzunpaDlgExskin m_dlgExskin;
+  CzunpaDlgLing m_dlgLing;
   bool m_bStartHidden = false;  // silent start: the dialog's own showing is held back
 
   // The windows the bar opens (the channel frames, ring-song and skin
@@ -84,6 +95,9 @@ class CzunpaDlg : public CSkinFrame {
 // A window the bar opens that this build does not have yet (channel frames,
 // ring-song, skin selection, hotkey settings, About): logged once, nothing else.
 void NotYet(const char* what);
+
+// The work area of the program's windows: the screen without the taskbar's window rectangle.
+SkinRect ProgramWorkArea();
 
 // Messages of the main program (WM_USER based).
 enum : UINT {

@@ -34,7 +34,9 @@ BOOL CSkinFrame::Repaint(const FramePiece* hover) {
   };
   for (int i = 0; i < m_pieces.Count(); ++i) add(m_pieces[i]);
   if (hover && hover->picture) add(*hover);
-  return RepaintLayered(m_hWnd, m_kind, pictures, src, dst, count);
+  if (!HasPaintOver()) return RepaintLayered(m_hWnd, m_kind, pictures, src, dst, count);
+  return RepaintLayered(m_hWnd, m_kind, pictures, src, dst, count,
+                        [this](Gdiplus::Graphics& graphics) { PaintOver(graphics); });
 }
 
 void CSkinFrame::CreateTooltip() {
@@ -79,8 +81,8 @@ void CSkinFrame::OnMouseHover() {
 void CSkinFrame::OnMouseLeave() {
   ClearHover();
   m_tooltip.UpdateTipText("", this);
-  Repaint();
   m_nHover = 0;
+  Repaint();
 }
 
 bool CSkinFrame::OnMessage(WndEvent& e) {

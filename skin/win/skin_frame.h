@@ -40,6 +40,9 @@ class CSkinFrame : public CDialog {
   // Hover handling of the hot areas. The area under the pointer changed
   // (called before the look changes).
   virtual void OnAreaChanged(int area) {}
+  // Drawn over the pieces at every repaint (a frame's list or scroll bar).
+  virtual void PaintOver(Gdiplus::Graphics& graphics) {}
+  virtual bool HasPaintOver() const { return false; }
   void ClearHover() { m_bHoverShown = m_bTracking = false; }
 
   bool OnMessage(WndEvent& e) override;
