@@ -172,6 +172,12 @@ bool CzunpaDlgExskin::OnMessage(WndEvent& e) {
       if (e.wParam) OnShow();
       return true;
     case WM_MOVE: e.result = Default(e); OnMove(); return true;
+    case WM_WINDOWPOSCHANGED:
+      // The frame carries the child style, with which the system no longer keeps its owned panel
+      // above it: the panel is put back on top whenever the frame moves in the z-order.
+      if (!(reinterpret_cast<WINDOWPOS*>(e.lParam)->flags & SWP_NOZORDER) && m_panel.IsWindowVisible())
+        m_panel.SetWindowPos(HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
+      return false;
     case WM_MOUSEMOVE:
       if (OnMouseMove(e)) return true;
       return CSkinFrame::OnMessage(e);
@@ -230,6 +236,7 @@ void CzunpaDlgExskin::OnShow() {
   if (!m_panel.m_hWnd) m_panel.Create(IDD_EXSKIN_FUNC, this);
   else m_panel.SetFocus();
   m_panel.ShowWindow(SW_SHOW);
+  m_panel.SetWindowPos(HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
   SyncSelectionWithProfile();
   BuildBasePieces();
   Repaint();
