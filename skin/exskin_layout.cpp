@@ -52,9 +52,7 @@ bool ReadExskinSkin(CXmlReader& reader, const std::string& folder, ExskinSkin& s
 void ReadExskinPanelSkin(CXmlReader& reader, const std::string& folder, ExskinPanelSkin& skin) {
   reader.Rewind();
   if (!reader.FindNext("config")) return;
-  reader.EnterElement();
   skin.key = ReadColour("transkey", reader);
-  reader.LeaveElement();
   reader.Rewind();
   if (!reader.FindNext("config") || !reader.FindNextChild("exskindialog")) return;
   reader.EnterElement();
