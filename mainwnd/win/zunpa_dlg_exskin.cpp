@@ -219,6 +219,7 @@ BOOL CzunpaDlgExskin::PreTranslateMessage(MSG* msg) {
 }
 
 BOOL CzunpaDlgExskin::OnInitDialog() {
+  SetWindowText("换肤");  // the taskbar's name of the window (it has no caption)
   m_drag.Attach(m_hWnd);
   if (g_bSilent) {
     LONG ex = GetWindowLongW(m_hWnd, GWL_EXSTYLE);
