@@ -276,7 +276,9 @@ void CzunpaDlgExskin::OnLButtonDown(POINT point) {
   if (!m_bInputReady) return;
   SkinList& list = Current().list;
   SkinRect slider = SliderRect(m_skin, m_metrics, list.offset);
-  int area = HoverArea();
+  // The part under the click itself: the pointed-at part may have been left already.
+  const HotArea* hit = HitTest(m_areas, point.x, point.y, HoverArea());
+  int area = hit ? hit->id : kExAreaNone;
   if (area >= kExAreaRow) {
     int pointed = area - kExAreaRow;
     for (size_t i = 0; i < list.entries.size(); ++i) list.entries[i].selected = static_cast<int>(i) == pointed;

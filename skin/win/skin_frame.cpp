@@ -109,9 +109,32 @@ BOOL CSkinFrame::PreTranslateMessage(MSG* msg) {
 void CSkinPanel::LayOverFrame(COLORREF key) {
   MakeColorKeyed(m_hWnd, key);
   SetWindowLongW(m_hWnd, GWL_STYLE, (GetWindowLongW(m_hWnd, GWL_STYLE) & ~WS_POPUP) | WS_CHILD);
-  if (HWND frame = ::GetParent(m_hWnd)) {
+  if (HWND frame = Frame()) {
     RECT client;
     ::GetClientRect(frame, &client);
     SetWindowPos(nullptr, 0, 0, client.right, client.bottom, SWP_NOZORDER | SWP_NOACTIVATE);
   }
+}
+
+bool CSkinPanel::OnMessage(WndEvent& e) {
+  switch (e.message) {
+    case WM_MOUSEMOVE:
+    case WM_LBUTTONDOWN:
+    case WM_LBUTTONUP:
+    case WM_LBUTTONDBLCLK:
+    case WM_MOUSEWHEEL:
+      if (HWND frame = Frame()) {
+        e.result = ::SendMessageW(frame, e.message, e.wParam, e.lParam);
+        return true;
+      }
+      return false;
+    default:
+      return CDialog::OnMessage(e);
+  }
+}
+
+// The frame the panel was created over. (The system's parent may be another
+// window: a frame that carries the child style passes its own owner on.)
+HWND CSkinPanel::Frame() const {
+  return m_pParentWnd && m_pParentWnd->m_hWnd ? m_pParentWnd->m_hWnd : ::GetParent(m_hWnd);
 }

@@ -71,4 +71,11 @@ class CSkinPanel : public CDialog {
   // Makes the panel colour-keyed by `key`, a child of its frame and lays it
   // exactly over the frame's client area.
   void LayOverFrame(COLORREF key);
+
+ protected:
+  HWND Frame() const;
+  // The see-through parts of the panel belong to the frame: mouse messages
+  // that reach the panel itself there go on to the frame (where the system
+  // delivers input by window rectangle and not by the key colour).
+  bool OnMessage(WndEvent& e) override;
 };

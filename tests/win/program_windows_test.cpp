@@ -173,7 +173,7 @@ class WindowsTest : public testing::Test {
     ASSERT_TRUE(wintest::WaitFor([&] {
       RECT r = wintest::WindowRect(bar);
       return r.right - r.left == target.width && r.bottom - r.top == target.height;
-    }, 5000)) << to;
+    }, 5000)) << to << program_.Log();
     EXPECT_EQ(Profile("skin", "path"), program_.path() + "skin\\" + to + "\\");
     EXPECT_EQ(Profile("skin", "style"), ownDraw ? "OWNDRAW" : "NORMAL");
   }
