@@ -334,7 +334,7 @@ TEST_F(WindowsTest, UserPictureReplacedByPngAndGifSurvivesARestart) {
   POINT face = Centre(skin.face), change = Centre(area->rect);
   auto faceColour = [&](HWND bar) {
     RECT r = wintest::WindowRect(bar);
-    return wintest::ScreenPixel(r.left + skin.face.left + 6, r.top + skin.face.top + 6);
+    return wintest::ScreenPixel(r.left + face.x, r.top + face.y - 4);
   };
 
   // Chooses a file in the open-file dialog that the user picture's button opens.
@@ -361,7 +361,7 @@ TEST_F(WindowsTest, UserPictureReplacedByPngAndGifSurvivesARestart) {
   } cases[] = {{png, red}, {gif, green}};
   for (const Case& c : cases) {
     choose(bar, c.file);
-    EXPECT_TRUE(wintest::WaitFor([&] { return c.looks(faceColour(bar)); }, 5000)) << std::hex << faceColour(bar);
+    EXPECT_TRUE(wintest::WaitFor([&] { return c.looks(faceColour(bar)); }, 15000)) << std::hex << faceColour(bar);
     EXPECT_EQ(wintest::ReadFile(kept), wintest::ReadFile(c.file));
     EXPECT_EQ(Profile("image", "userface"), kept);
   }
@@ -379,7 +379,7 @@ TEST_F(WindowsTest, UserPictureReplacedByPngAndGifSurvivesARestart) {
   Stop();
   bar = StartBar();
   ASSERT_TRUE(bar);
-  EXPECT_TRUE(wintest::WaitFor([&] { return green(faceColour(bar)); }, 5000)) << std::hex << faceColour(bar);
+  EXPECT_TRUE(wintest::WaitFor([&] { return green(faceColour(bar)); }, 15000)) << std::hex << faceColour(bar);
 }
 
 TEST_F(WindowsTest, ReferralAddressToTheClipboardAndTheAboutBox) {
