@@ -41,7 +41,14 @@ inner_centre() {  # skin section want
 }
 
 bar_window() { xdotool search --sync --onlyvisible --name '^Zunpa$' | head -1; }
-window_named() { xdotool search --sync --onlyvisible --name "^$1\$" | head -1; }
+window_named() {  # waits up to 5 s; nothing when the window did not come
+  for i in $(seq 1 20); do
+    found=$(xdotool search --onlyvisible --name "^$1\$" 2>/dev/null | head -1)
+    [ -n "$found" ] && { echo "$found"; return 0; }
+    sleep 0.25
+  done
+  return 1
+}
 click_bar() {  # element of the bar
   set -- $(centre $skin $variant $1)
   xdotool mousemove $((x + $1 - 2)) $((y + $2)) sleep 0.2 mousemove $((x + $1)) $((y + $2)) sleep 0.3 click 1
@@ -82,16 +89,15 @@ open_ring() {
   eval "$(xdotool getwindowgeometry --shell "$(window_named 铃歌)")"
   xdotool mousemove $((X + $1)) $((Y + $2)) sleep 0.3 click 1; away
   shoot_screen "ring-$skin-fullscreen"
-  set -- $(inner_centre $skin ling close)
-  xdotool mousemove $((X + $1 - 2)) $((Y + $2)) sleep 0.1 mousemove $((X + $1)) $((Y + $2)) sleep 0.3 click 1
-  sleep 0.5
+  xdotool windowfocus --sync "$(window_named 铃歌)" key alt+F4; sleep 0.5
 }
 open_about() {
   xdotool windowfocus --sync "$(bar_window)"  # the menu takes keys once a window of ours has the X focus
   click_bar menu
   xdotool sleep 0.5 key Up sleep 0.2 key Up sleep 0.2 key Right sleep 0.3 key Up sleep 0.2 key Return; away
-  shoot_window "about-$skin" "$(window_named 关于Zunpa)"
-  xdotool windowfocus --sync "$(window_named 关于Zunpa)" key Return
+  about=$(window_named 关于Zunpa) || return 1
+  shoot_window "about-$skin" "$about"
+  xdotool windowfocus --sync "$about" key Return
 }
 
 # name of the shot set -> steps, in order; one line per window.
