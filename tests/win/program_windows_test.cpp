@@ -29,18 +29,18 @@ bool SameRect(const RECT& a, const SkinRect& b) {
 }
 
 // A visible top-level window owned by `owner`.
+struct OwnedSearch {
+  HWND owner, found;
+};
+BOOL CALLBACK FindOwned(HWND w, LPARAM l) {
+  auto* s = reinterpret_cast<OwnedSearch*>(l);
+  if (GetWindow(w, GW_OWNER) != s->owner || !IsWindowVisible(w)) return TRUE;
+  s->found = w;
+  return FALSE;
+}
 HWND OwnedWindow(HWND owner) {
-  struct Search {
-    HWND owner, found;
-  } search = {owner, nullptr};
-  EnumWindows(
-      [](HWND w, LPARAM l) -> BOOL {
-        auto* s = reinterpret_cast<Search*>(l);
-        if (GetWindow(w, GW_OWNER) != s->owner || !IsWindowVisible(w)) return TRUE;
-        s->found = w;
-        return FALSE;
-      },
-      reinterpret_cast<LPARAM>(&search));
+  OwnedSearch search = {owner, nullptr};
+  EnumWindows(FindOwned, reinterpret_cast<LPARAM>(&search));
   return search.found;
 }
 
