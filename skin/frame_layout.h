@@ -23,7 +23,7 @@ struct FramePiece {
 // A frame's pieces, drawn in order, later ones over earlier ones.
 class PieceList {
  public:
-  static constexpr int kMax = 8;
+  static constexpr int kMax = 16;
   void Clear() { count_ = 0; }
   // Sets piece `index`, growing the list to index + 1 (the gaps stay empty).
   void Set(int index, const FramePiece& piece);

@@ -129,7 +129,7 @@ bool CzunpaDlg::OnCommand(UINT id) {
     case ID_MENU_SKIN: OpenSkinSelection(); return true;
     case ID_MENU_SITE: OpenUrlInIE(g_strUrlProduct); return true;
     case ID_MENU_HELP: OpenUrlInIE(g_strUrlHelp); return true;
-    case ID_MENU_ABOUT: NotYet("关于Zunpa"); return true;
+    case ID_MENU_ABOUT: m_dlgAbout.ShowAbout(this); return true;
     case ID_MENU_EXIT: SendMessage(WM_CLOSE); return true;
     case ID_MENUTRAY_TOWINDOW: OnMenutrayTowindow(); return true;
     default: return false;

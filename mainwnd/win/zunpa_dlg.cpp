@@ -64,7 +64,9 @@ void CzunpaDlg::LayoutAndPaint() {
   Repaint();
 }
 
-SkinRect CzunpaDlg::WorkArea() const {
+SkinRect CzunpaDlg::WorkArea() const { return ProgramWorkArea(); }
+
+SkinRect ProgramWorkArea() {
   SkinRect screen{0, 0, GetSystemMetrics(SM_CXSCREEN), GetSystemMetrics(SM_CYSCREEN)};
   RECT bar = {};
   if (HWND taskbar = FindWindowW(L"Shell_TrayWnd", nullptr)) ::GetWindowRect(taskbar, &bar);
@@ -90,6 +92,9 @@ void CzunpaDlg::Reskin() {
     int x = r.left + before.offx - m_skin.offx, y = r.top + before.offyrich - m_skin.offyrich;
     SetWindowPos(nullptr, x, y, m_skin.width, m_skin.height, SWP_NOZORDER | SWP_NOACTIVATE);
     LayoutAndPaint();
+    TellDockingOffsets();
+    for (HWND child : {m_hChatFrame, m_hGiftFrame, m_hRingWindow, m_hSkinWindow})
+      if (child) ::SendMessageW(child, WM_ZUNPA_RESKIN, 0, 0);
   } catch (...) {
     MessageBoxGbk(m_hWnd, "换肤出现异常，程序需要关闭!", "Zunpa", MB_ICONERROR);
     WriteLog("换肤出现异常");
@@ -201,6 +206,7 @@ BOOL CzunpaDlg::OnInitDialog() {
     ModifyMenuW(system, SC_MINIMIZE, MF_BYCOMMAND | MF_STRING, SC_MINIMIZE, Wide("最小化至托盘").c_str());
   ReturnHome(false);
   m_drag.Attach(m_hWnd);
+  CreateOwnedWindows();
   m_bShownByHotkey = true;
   LayoutAndPaint();
   if (g_bSilent) {
@@ -211,6 +217,18 @@ BOOL CzunpaDlg::OnInitDialog() {
     SetWindowLongW(m_hWnd, GWL_EXSTYLE, (ex & ~WS_EX_APPWINDOW) | WS_EX_TOOLWINDOW);
   }
   return TRUE;
+}
+
+// The windows the bar opens are created hidden with the bar and live as long as it does.
+void CzunpaDlg::CreateOwnedWindows() {
+  if (m_dlgExskin.Create(IDD_EXSKIN, this)) m_hSkinWindow = m_dlgExskin.m_hWnd;
+  if (m_dlgLing.Create(IDD_LING, this)) m_hRingWindow = m_dlgLing.m_hWnd;
+  TellDockingOffsets();
+}
+
+void CzunpaDlg::TellDockingOffsets() {
+  m_dlgExskin.m_nOffX = m_skin.offx;
+  m_dlgExskin.m_nOffY = m_skin.offyrich;
 }
 
 // --- painting and the mouse ---
@@ -244,11 +262,11 @@ void CzunpaDlg::OnLButtonDown(POINT point) {
     case kAreaChat: ToggleChannel(kModeChat, false); break;
     case kAreaGift: ToggleChannel(kModeGift, false); break;
     case kAreaRing: ToggleChannel(kModeRing, false); break;
-    case kAreaRecommend: NotYet("推荐好友"); break;
+    case kAreaRecommend: RecommendFriend(); break;
     case kAreaMenu: LoadMainMenu(point); break;
     case kAreaSkin: OpenSkinSelection(); break;
     case kAreaTray: ToTray(); break;
-    case kAreaExFace: NotYet("替换头像"); break;
+    case kAreaExFace: ReplaceUserFace(); break;
     default: break;
   }
 }

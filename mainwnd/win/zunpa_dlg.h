@@ -9,6 +9,9 @@
 #include "channel/win/zunpa_dlg_chnnl.h"
 #include "mainwnd/bar_layout.h"
 #include "mainwnd/win/drag_window.h"
+#include "mainwnd/win/zunpa_dlg_about.h"
+#include "mainwnd/win/zunpa_dlg_exskin.h"
+#include "mainwnd/win/zunpa_dlg_ling.h"
 #include "skin/win/skin_frame.h"
 #include "skin/win/zunpa_controls.h"
 
@@ -38,6 +41,8 @@ class CzunpaDlg : public CSkinFrame {
   void ReadSkin();
   void LayoutAndPaint();
   void Reskin();
+  void CreateOwnedWindows();
+  void TellDockingOffsets();
   void ReturnHome(bool checking);
   SkinRect WorkArea() const;
 
@@ -65,6 +70,9 @@ class CzunpaDlg : public CSkinFrame {
   void OpenSkinSelection();
   void BeginDrag(POINT client);
   void ToggleAutoStart();
+  // The user picture and the referral button.
+  void ReplaceUserFace();
+  void RecommendFriend();
   void RemoveTrayIcon();
   NOTIFYICONDATAW TrayData() const;
 
@@ -76,6 +84,9 @@ class CzunpaDlg : public CSkinFrame {
   CzunpaMenu m_menu;
   HICON m_hIcon = nullptr, m_hSmallIcon = nullptr;
   SkinRect m_work;
+  CzunpaDlgAbout m_dlgAbout;
+  CzunpaDlgExskin m_dlgExskin;
+  CzunpaDlgLing m_dlgLing;
   bool m_bStartHidden = false;  // silent start: the dialog's own showing is held back
 
   // The channel frames (created hidden with the bar) and the handles of the
@@ -87,6 +98,9 @@ class CzunpaDlg : public CSkinFrame {
 // A window the bar opens that this build does not have yet (channel frames,
 // ring-song, skin selection, hotkey settings, About): logged once, nothing else.
 void NotYet(const char* what);
+
+// The work area of the program's windows: the screen without the taskbar's window rectangle.
+SkinRect ProgramWorkArea();
 
 // Messages of the main program (WM_USER based).
 enum : UINT {

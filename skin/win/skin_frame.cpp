@@ -34,7 +34,9 @@ BOOL CSkinFrame::Repaint(const FramePiece* hover) {
   };
   for (int i = 0; i < m_pieces.Count(); ++i) add(m_pieces[i]);
   if (hover && hover->picture) add(*hover);
-  return RepaintLayered(m_hWnd, m_kind, pictures, src, dst, count);
+  if (!HasPaintOver()) return RepaintLayered(m_hWnd, m_kind, pictures, src, dst, count);
+  return RepaintLayered(m_hWnd, m_kind, pictures, src, dst, count,
+                        [this](Gdiplus::Graphics& graphics) { PaintOver(graphics); });
 }
 
 void CSkinFrame::MakeTooltip() {
@@ -81,8 +83,8 @@ void CSkinFrame::OnMouseHover() {
 void CSkinFrame::OnMouseLeave() {
   ClearHover();
   m_tooltip.UpdateTipText("", this);
-  Repaint();
   m_nHover = 0;
+  Repaint();
 }
 
 bool CSkinFrame::OnMessage(WndEvent& e) {
@@ -109,9 +111,32 @@ BOOL CSkinFrame::PreTranslateMessage(MSG* msg) {
 void CSkinPanel::LayOverFrame(COLORREF key) {
   MakeColorKeyed(m_hWnd, key);
   SetWindowLongW(m_hWnd, GWL_STYLE, (GetWindowLongW(m_hWnd, GWL_STYLE) & ~WS_POPUP) | WS_CHILD);
-  if (HWND frame = ::GetParent(m_hWnd)) {
+  if (HWND frame = Frame()) {
     RECT client;
     ::GetClientRect(frame, &client);
     SetWindowPos(nullptr, 0, 0, client.right, client.bottom, SWP_NOZORDER | SWP_NOACTIVATE);
   }
+}
+
+bool CSkinPanel::OnMessage(WndEvent& e) {
+  switch (e.message) {
+    case WM_MOUSEMOVE:
+    case WM_LBUTTONDOWN:
+    case WM_LBUTTONUP:
+    case WM_LBUTTONDBLCLK:
+    case WM_MOUSEWHEEL:
+      if (HWND frame = Frame()) {
+        e.result = ::SendMessageW(frame, e.message, e.wParam, e.lParam);
+        return true;
+      }
+      return false;
+    default:
+      return CDialog::OnMessage(e);
+  }
+}
+
+// The frame the panel was created over. (The system's parent may be another
+// window: a frame that carries the child style passes its own owner on.)
+HWND CSkinPanel::Frame() const {
+  return m_pParentWnd && m_pParentWnd->m_hWnd ? m_pParentWnd->m_hWnd : ::GetParent(m_hWnd);
 }

@@ -42,6 +42,9 @@ class CSkinFrame : public CDialog {
   // Hover handling of the hot areas. The area under the pointer changed
   // (called before the look changes).
   virtual void OnAreaChanged(int area) {}
+  // Drawn over the pieces at every repaint (a frame's list or scroll bar).
+  virtual void PaintOver(Gdiplus::Graphics& graphics) {}
+  virtual bool HasPaintOver() const { return false; }
   void ClearHover() { m_bHoverShown = m_bTracking = false; }
 
   bool OnMessage(WndEvent& e) override;
@@ -73,4 +76,11 @@ class CSkinPanel : public CDialog {
   // Makes the panel colour-keyed by `key`, a child of its frame and lays it
   // exactly over the frame's client area.
   void LayOverFrame(COLORREF key);
+
+ protected:
+  HWND Frame() const;
+  // The see-through parts of the panel belong to the frame: mouse messages
+  // that reach the panel itself there go on to the frame (where the system
+  // delivers input by window rectangle and not by the key colour).
+  bool OnMessage(WndEvent& e) override;
 };

@@ -58,7 +58,7 @@ HGLOBAL ReadFileToBlock(const std::string& path, DWORD& length) {
 }  // namespace
 
 BOOL RepaintLayered(HWND window, FrameKind kind, Gdiplus::Bitmap* const* pictures, const SkinRect* src,
-                    const SkinRect* dst, int count) {
+                    const SkinRect* dst, int count, const PaintOverFn& over) {
   const FrameVariant& variant = Variant(kind);
   BOOL result = FALSE;
   try {
@@ -91,6 +91,7 @@ BOOL RepaintLayered(HWND window, FrameKind kind, Gdiplus::Bitmap* const* picture
         graphics.DrawImage(pictures[i], Gdiplus::Rect(dst[i].left, dst[i].top, dst[i].Width(), dst[i].Height()),
                            src[i].left, src[i].top, src[i].Width(), src[i].Height(), Gdiplus::UnitPixel);
       }
+      if (over) over(graphics);
     }
     LONG exStyle = GetLong(window, GWL_EXSTYLE);
     if (!(exStyle & WS_EX_LAYERED)) SetLong(window, GWL_EXSTYLE, exStyle | WS_EX_LAYERED);

@@ -7,6 +7,7 @@
 #include <windows.h>
 #include <gdiplus.h>
 
+#include <functional>
 #include <string>
 
 #include "skin/skin_layout.h"
@@ -27,8 +28,10 @@ enum class FrameKind { Main, Channel, Copy, Exskin, Extxt, Ring };
 // Composes `count` pieces (picture i, its part src[i], drawn into dst[i];
 // null pictures skipped) into a 32-bit surface of the window's size and
 // hands it to UpdateLayeredWindow. FALSE on failure (logged for an exception).
+// `over`, when given, draws on the surface after the pieces (lists, scroll bars).
+using PaintOverFn = std::function<void(Gdiplus::Graphics&)>;
 BOOL RepaintLayered(HWND window, FrameKind kind, Gdiplus::Bitmap* const* pictures, const SkinRect* src,
-                    const SkinRect* dst, int count);
+                    const SkinRect* dst, int count, const PaintOverFn& over = nullptr);
 
 // Pixels of the panel in `key` become see-through.
 void MakeColorKeyed(HWND panel, COLORREF key);

@@ -255,4 +255,25 @@ bool CapturePng(HWND window, const std::string& gbkPath) {
   return ok;
 }
 
+int GdiObjectCount() {
+  if (DWORD count = GetGuiResources(GetCurrentProcess(), GR_GDIOBJECTS)) return static_cast<int>(count);
+  // The handle table the process environment block points at: 24-byte entries whose
+  // extended type (the byte at 14) is cleared when the object is deleted.
+  struct BasicInformation {
+    LONG_PTR exitStatus;
+    const BYTE* peb;
+    ULONG_PTR rest[4];
+  } basic = {};
+  using QueryFn = LONG(WINAPI*)(HANDLE, int, void*, ULONG, ULONG*);
+  auto query = reinterpret_cast<QueryFn>(
+      reinterpret_cast<void*>(GetProcAddress(GetModuleHandleW(L"ntdll.dll"), "NtQueryInformationProcess")));
+  if (!query || query(GetCurrentProcess(), 0, &basic, sizeof basic, nullptr) != 0 || !basic.peb) return -1;
+  const BYTE* table = *reinterpret_cast<BYTE* const*>(basic.peb + (sizeof(void*) == 8 ? 0xF8 : 0x94));
+  if (!table) return -1;
+  int count = 0;
+  for (int i = 0; i < 0x10000; ++i)
+    if (table[i * 24 + 14] != 0) ++count;
+  return count;
+}
+
 }  // namespace wintest

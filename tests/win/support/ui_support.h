@@ -61,6 +61,10 @@ std::string MessageBoxText(HWND box);
 // false when the box has no such button.
 bool PressMessageBoxButton(HWND box, int buttonId);
 
+// GDI objects of this process: GetGuiResources, or where that reports none
+// (Wine), the in-use entries of the process's GDI handle table.
+int GdiObjectCount();
+
 // Screenshot of a window's rectangle, or of the whole screen for null, as PNG.
 bool CapturePng(HWND window, const std::string& gbkPath);
 
