@@ -3,6 +3,7 @@
 
 #define IDD_ZUNPA_DIALOG 102
 #define IDD_ZUNPA_DLG_CHNNL 133
+#define IDD_HOTKEY_SET 176
 #define IDR_MAINFRAME 128
 #define IDR_MENU_MAIN 141
 #define IDI_TRAY 163
@@ -26,3 +27,11 @@
 #define ID_MENU_PIC_SAVE 32798
 #define ID_MENU_ABOUT 32809
 #define ID_MENU_HOTKEY 32814
+
+// Controls of the hotkey settings dialog 176.
+#define IDC_HOTKEY_OK 1033
+#define IDC_HOTKEY_DEFAULT 1034
+#define IDC_HOTKEY_PICTURE 1036
+#define IDC_HOTKEY_MAIN 1045
+#define IDC_HOTKEY_HELP 1046
+#define IDC_HOTKEY_TIP 1048

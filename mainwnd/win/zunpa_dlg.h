@@ -7,7 +7,9 @@
 #include <shellapi.h>
 
 #include "mainwnd/bar_layout.h"
+#include "mainwnd/hotkey_rules.h"
 #include "mainwnd/win/drag_window.h"
+#include "mainwnd/win/hotkey_set_dlg.h"
 #include "skin/win/skin_frame.h"
 #include "skin/win/zunpa_controls.h"
 
@@ -58,6 +60,18 @@ class CzunpaDlg : public CSkinFrame {
   bool OnCommand(UINT id);
   void OnTagLibrariesReplaced();
 
+  // The global hotkeys (hotkeys.cpp).
+  void RegisterHotkeys();
+  void UnregisterHotkeys();
+  void OnHotKey(UINT modifiers, UINT key);
+  BOOL OnHotkeyPosted(MSG* msg);
+  void ToggleByHotkey();
+  BOOL OnPictureHotkey(MSG* msg);  // picture_hotkey.cpp
+  bool PictureFromChatText(const std::string& text);
+  void BringToFront();
+  void OpenHotkeySettings();
+  void OnCloseHotkeySettings();
+
   // Channel buttons and the windows they open.
   void ToggleChannel(int mode, bool reopenOnly);
   void OpenSkinSelection();
@@ -69,6 +83,10 @@ class CzunpaDlg : public CSkinFrame {
   BarSkin m_skin;
   int m_faceWidth = 0, m_faceHeight = 0, m_exfaceWidth = 0, m_exfaceHeight = 0;
   bool m_bHotkeysEnabled = true;
+  bool m_bHotkeyBusy = false;  // a picture hotkey is being handled
+  zunpa::HotkeyChords m_hotkeys;
+  int m_nMainKeyId = 0, m_nPictureKeyId = 0;  // registration identifiers (from global atoms)
+  CHotKeySetDlg m_hotKeySetDlg;
   HWND m_hFileDialog = nullptr;  // registered by WM_USER+14
   CDragWindow m_drag;
   CzunpaMenu m_menu;

@@ -1,0 +1,34 @@
+// The picture hotkey: the sentence typed in the foreground chat window goes
+// through the picture chat channel, and its picture is pasted back in its place.
+#include <windows.h>
+
+#include "common/log.h"
+#include "im/win/wnd_help.h"
+#include "mainwnd/win/zunpa_dlg.h"
+
+BOOL CzunpaDlg::OnPictureHotkey(MSG* msg) {
+  if (m_nMode != kModeNone && m_nMode != kModeChat) return TRUE;  // (the busy flag is not left set)
+  m_bHotkeyBusy = true;
+  try {
+    std::string text = CWndHelp().GetChatText();
+    if (text.empty()) {
+      m_bHotkeyBusy = false;
+      return CSkinFrame::PreTranslateMessage(msg);
+    }
+    if (!IsWindowVisible()) {
+      BringToFront();
+      OnMenutrayTowindow();
+      m_bShownByHotkey = true;
+    }
+    PictureFromChatText(text);
+  } catch (...) {
+    WriteLog("热键贴图失败!");
+  }
+  m_bHotkeyBusy = false;
+  return TRUE;
+}
+
+bool CzunpaDlg::PictureFromChatText(const std::string& text) {
+  NotYet("图聊窗口");
+  return !text.empty();
+}
