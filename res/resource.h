@@ -4,6 +4,8 @@
 #define IDD_ZUNPA_DIALOG 102
 #define IDD_ZUNPA_DLG_CHNNL 133
 #define IDD_HOTKEY_SET 176
+#define IDD_ZUNPA_DLG_CHNNL_FUNC 138
+#define IDD_ZUNPA_DLG_CHNNL_WEB 166
 #define IDR_MAINFRAME 128
 #define IDR_MENU_MAIN 141
 #define IDI_TRAY 163
@@ -13,6 +15,14 @@
 #define IDS_URL_HELP 181
 #define IDS_URL_MORE 182
 #define IDS_VERSION 185
+
+// Controls of the channel panel (138) and of its page view's dialog (166).
+#define IDC_BN_SEND 1003
+#define IDC_PAGE_VIEW 1005
+#define IDC_EDIT_INPUT 1006
+#define IDC_BN_COPY 1007
+#define IDC_BN_EXTXT 1010
+#define IDC_BN_SAVE 1011
 
 // Commands of menu 141.
 #define ID_MENU_PROMOTE 32782

@@ -9,6 +9,10 @@
 #include "skin/skin_layout.h"
 #include "win/afx.h"
 
+namespace {
+constexpr UINT_PTR kRestackTimer = 1;
+}  // namespace
+
 CzunpaDlgChnnl::CzunpaDlgChnnl() : CSkinFrame(IDD_ZUNPA_DLG_CHNNL, FrameKind::Channel) {}
 
 void CzunpaDlgChnnl::ReadSkin() {
@@ -37,6 +41,7 @@ bool CzunpaDlgChnnl::OnMessage(WndEvent& e) {
       e.result = Default(e);
       ReadSkin();
       CreateTooltip();
+      CreatePanel();
       return true;
     case WM_PAINT: {
       PAINTSTRUCT paint;
@@ -52,6 +57,19 @@ bool CzunpaDlgChnnl::OnMessage(WndEvent& e) {
     case WM_SHOWWINDOW:
       e.result = Default(e);
       if (e.wParam) OnShow();
+      return true;
+    case WM_TIMER:
+      if (e.wParam != kRestackTimer) return false;
+      // The frame's first painting may put its window system window above the
+      // panel's (Wine makes it then): showing the panel again puts it on top.
+      KillTimer(kRestackTimer);
+      if (m_dlgFunc.IsWindowVisible()) {
+        HWND focus = ::GetFocus();
+        m_dlgFunc.ShowWindow(SW_HIDE);
+        m_dlgFunc.ShowWindow(SW_SHOWNA);
+        RedrawWindow(m_dlgFunc.m_hWnd, nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_ALLCHILDREN | RDW_UPDATENOW);
+        if (focus && IsChild(m_dlgFunc.m_hWnd, focus)) ::SetFocus(focus);
+      }
       return true;
     case WM_LBUTTONUP:
       m_drag.End();
@@ -133,10 +151,20 @@ void CzunpaDlgChnnl::OnShow() {
   if (main) ::GetWindowRect(main, &bar);
   SkinRect place = ChannelFramePlace(m_skin, {bar.left, bar.top, bar.right, bar.bottom}, m_nOffX, m_nOffY);
   SetWindowPos(nullptr, place.left, place.top, place.Width(), place.Height(), SWP_NOZORDER | SWP_NOACTIVATE);
-  if (m_pPanel && m_pPanel->m_hWnd) {
-    ::SetFocus(m_pPanel->m_hWnd);
-    m_pPanel->ShowWindow(SW_SHOW);
+  CreatePanel();
+  m_dlgFunc.ShowWindow(SW_SHOW);
+  if (!m_bRestacked) {
+    m_bRestacked = true;
+    SetTimer(kRestackTimer, 1);  // after the frame's first painting
   }
+}
+
+// Hands the channel to the panel; creates the panel's window when it has none,
+// otherwise gives it the focus.
+void CzunpaDlgChnnl::CreatePanel() {
+  m_dlgFunc.m_nKind = m_nChannel;
+  if (!m_dlgFunc.m_hWnd) m_dlgFunc.Create(0, this);
+  else m_dlgFunc.SetFocus();
 }
 
 void CzunpaDlgChnnl::OnMouseMove(WndEvent& e) {
@@ -152,7 +180,7 @@ void CzunpaDlgChnnl::OnLButtonDown(POINT client) {
     CloseAndTellMainWindow();
     return;
   }
-  if (m_bHotkeyRequest) return;
+  if (m_dlgFunc.m_bHotkey) return;  // no dragging while a hotkey request runs
   RECT drag = GetWindowRect();
   if (HWND main = AfxGetMainWndHandle()) {
     RECT bar;

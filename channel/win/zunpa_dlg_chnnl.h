@@ -6,6 +6,7 @@
 #include <windows.h>
 
 #include "channel/channel_frame_layout.h"
+#include "channel/win/zunpa_dlg_chnnl_func.h"
 #include "mainwnd/win/drag_window.h"
 #include "skin/win/skin_frame.h"
 
@@ -16,9 +17,8 @@ class CzunpaDlgChnnl : public CSkinFrame {
   int m_nChannel = kChannelChat;  // set by the main window before each showing
   int m_nOffX = 0, m_nOffY = 0;   // docking offsets (the main window's offx, offyrich)
   // The panel laid over the frame; moved, shown and told along with it.
-  CWnd* m_pPanel = nullptr;
-  // True while the panel runs a hotkey request: no dragging then.
-  bool m_bHotkeyRequest = false;
+  CzunpaDlgChnnlFunc m_dlgFunc;
+  CWnd* m_pPanel = &m_dlgFunc;
 
   const ChannelFrameSkin& Skin() const { return m_skin; }
 
@@ -37,8 +37,10 @@ class CzunpaDlgChnnl : public CSkinFrame {
   void OnClose(WndEvent& e);
   void OnReskin();
   void CloseAndTellMainWindow();
+  void CreatePanel();
 
   ChannelFrameSkin m_skin;
   CDragWindow m_drag;
   bool m_bShown = false;
+  bool m_bRestacked = false;  // the panel put back above the frame after its first showing
 };

@@ -177,6 +177,18 @@ void CzunpaDlg::OnCreate() {
   SetWindowText("Zunpa");
   CreateTooltip();
   m_menu.Load(IDR_MENU_MAIN, g_bSilent ? 3 : 0);
+  CreateChannelFrames();
+}
+
+void CzunpaDlg::CreateChannelFrames() {
+  for (auto [frame, channel] : {std::pair{&m_dlgChat, kChannelChat}, std::pair{&m_dlgGift, kChannelGift}}) {
+    frame->m_nChannel = channel;
+    frame->m_nOffX = m_skin.offx;
+    frame->m_nOffY = m_skin.offyrich;
+    frame->Create(0, this);
+  }
+  m_hChatFrame = m_dlgChat.m_hWnd;
+  m_hGiftFrame = m_dlgGift.m_hWnd;
 }
 
 BOOL CzunpaDlg::OnInitDialog() {
@@ -283,6 +295,11 @@ void CzunpaDlg::ToggleChannel(int mode, bool reopenOnly) {
       if (other != frame) SendClose(other);
     SendClose(m_hSkinWindow);
     if (frame) {
+      for (CzunpaDlgChnnl* channel : {&m_dlgChat, &m_dlgGift}) {
+        if (channel->m_hWnd != frame) continue;
+        channel->m_nOffX = m_skin.offx;
+        channel->m_nOffY = m_skin.offyrich;
+      }
       ::SetFocus(frame);
       ::ShowWindow(frame, SW_SHOW);
       if (mode != kModeRing) SendMessageW(frame, WM_ZUNPA_SELECT_TEXT, 0, static_cast<LPARAM>(-1));

@@ -6,6 +6,7 @@
 #include <windows.h>
 #include <shellapi.h>
 
+#include "channel/win/zunpa_dlg_chnnl.h"
 #include "mainwnd/bar_layout.h"
 #include "mainwnd/hotkey_rules.h"
 #include "mainwnd/win/drag_window.h"
@@ -73,6 +74,7 @@ class CzunpaDlg : public CSkinFrame {
   void OnCloseHotkeySettings();
 
   // Channel buttons and the windows they open.
+  void CreateChannelFrames();
   void ToggleChannel(int mode, bool reopenOnly);
   void OpenSkinSelection();
   void BeginDrag(POINT client);
@@ -94,8 +96,9 @@ class CzunpaDlg : public CSkinFrame {
   SkinRect m_work;
   bool m_bStartHidden = false;  // silent start: the dialog's own showing is held back
 
-  // The windows the bar opens (the channel frames, ring-song and skin
-  // selection windows); null until they exist.
+  // The channel frames (created hidden with the bar) and the handles of the
+  // windows the bar opens; a handle is null until its window exists.
+  CzunpaDlgChnnl m_dlgChat, m_dlgGift;
   HWND m_hChatFrame = nullptr, m_hGiftFrame = nullptr, m_hRingWindow = nullptr, m_hSkinWindow = nullptr;
 };
 

@@ -17,6 +17,10 @@
 #include "channel/win/web_show.h"
 #include "channel_test_support.h"
 
+using channeltest::ClipboardBytes;
+using channeltest::DibPixel;
+using channeltest::Near;
+
 namespace {
 
 class Gdiplus : public testing::Environment {
@@ -55,30 +59,6 @@ void WritePicture(const std::string& path, int w, int h, const wchar_t* mime = L
   ASSERT_EQ(b.Save(Wide(path).c_str(), &clsid, nullptr), ::Gdiplus::Ok);
 }
 
-std::string ClipboardBytes(UINT format) {
-  std::string bytes;
-  if (!OpenClipboard(nullptr)) return bytes;
-  if (HANDLE h = GetClipboardData(format)) {
-    bytes.assign(static_cast<const char*>(GlobalLock(h)), GlobalSize(h));
-    GlobalUnlock(h);
-  }
-  CloseClipboard();
-  return bytes;
-}
-
-// Blue, green, red of a pixel of a bottom-up 24-bit DIB.
-COLORREF DibPixel(const std::string& dib, int x, int y) {
-  auto* header = reinterpret_cast<const BITMAPINFOHEADER*>(dib.data());
-  const int stride = (header->biWidth * 3 + 3) & ~3;
-  const auto* p = reinterpret_cast<const unsigned char*>(dib.data()) + header->biSize +
-                  (header->biHeight - 1 - y) * stride + x * 3;
-  return RGB(p[2], p[1], p[0]);
-}
-
-bool Near(COLORREF a, COLORREF b, int tolerance = 2) {
-  return std::abs(GetRValue(a) - GetRValue(b)) <= tolerance && std::abs(GetGValue(a) - GetGValue(b)) <= tolerance &&
-         std::abs(GetBValue(a) - GetBValue(b)) <= tolerance;
-}
 
 TEST(PictureClipboard, ThreeFormatsAndTheDibIsThePictureOnWhite) {
   channeltest::TempFolder temp;

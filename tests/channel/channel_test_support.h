@@ -3,6 +3,7 @@
 
 #include <windows.h>
 
+#include <cstdlib>
 #include <fstream>
 #include <iterator>
 #include <string>
@@ -69,6 +70,32 @@ inline std::string ReadFile(const std::string& path) {
 inline void WriteFile(const std::string& path, const std::string& bytes) {
   std::ofstream out(Wide(path).c_str(), std::ios::binary | std::ios::trunc);
   out << bytes;
+}
+
+// What the clipboard holds in a format ("" when nothing).
+inline std::string ClipboardBytes(UINT format) {
+  std::string bytes;
+  if (!OpenClipboard(nullptr)) return bytes;
+  if (HANDLE h = GetClipboardData(format)) {
+    bytes.assign(static_cast<const char*>(GlobalLock(h)), GlobalSize(h));
+    GlobalUnlock(h);
+  }
+  CloseClipboard();
+  return bytes;
+}
+
+// A pixel of a bottom-up 24-bit DIB.
+inline COLORREF DibPixel(const std::string& dib, int x, int y) {
+  auto* header = reinterpret_cast<const BITMAPINFOHEADER*>(dib.data());
+  const int stride = (header->biWidth * 3 + 3) & ~3;
+  const auto* p = reinterpret_cast<const unsigned char*>(dib.data()) + header->biSize +
+                  (header->biHeight - 1 - y) * stride + x * 3;
+  return RGB(p[2], p[1], p[0]);
+}
+
+inline bool Near(COLORREF a, COLORREF b, int tolerance = 2) {
+  return std::abs(GetRValue(a) - GetRValue(b)) <= tolerance && std::abs(GetGValue(a) - GetGValue(b)) <= tolerance &&
+         std::abs(GetBValue(a) - GetBValue(b)) <= tolerance;
 }
 
 }  // namespace channeltest

@@ -131,6 +131,36 @@ std::string WindowText(HWND window) {
   return Narrow(text);
 }
 
+void TypeText(const std::string& gbkText) {
+  for (wchar_t c : Wide(gbkText)) {
+    INPUT keys[2] = {};
+    for (INPUT& key : keys) {
+      key.type = INPUT_KEYBOARD;
+      key.ki.wScan = c;
+      key.ki.dwFlags = KEYEVENTF_UNICODE;
+    }
+    keys[1].ki.dwFlags |= KEYEVENTF_KEYUP;
+    SendInput(2, keys, sizeof keys[0]);
+    Sleep(20);
+  }
+}
+
+void PressKey(WORD vk, bool ctrl) {
+  INPUT keys[4] = {};
+  int n = 0;
+  auto add = [&](WORD key, DWORD flags) {
+    keys[n].type = INPUT_KEYBOARD;
+    keys[n].ki.wVk = key;
+    keys[n++].ki.dwFlags = flags;
+  };
+  if (ctrl) add(VK_CONTROL, 0);
+  add(vk, 0);
+  add(vk, KEYEVENTF_KEYUP);
+  if (ctrl) add(VK_CONTROL, KEYEVENTF_KEYUP);
+  SendInput(n, keys, sizeof keys[0]);
+  Sleep(50);
+}
+
 RECT WindowRect(HWND window) {
   RECT r = {};
   GetWindowRect(window, &r);

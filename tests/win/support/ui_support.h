@@ -47,6 +47,11 @@ void PressKeys(std::initializer_list<WORD> keys);
 // The text of another process's window (WM_GETTEXT), GBK.
 std::string WindowText(HWND window);
 
+// Real keyboard input to the window with the focus: text as Unicode key
+// strokes (GBK in), and one key, with Ctrl held when `ctrl`.
+void TypeText(const std::string& gbkText);
+void PressKey(WORD vk, bool ctrl = false);
+
 RECT WindowRect(HWND window);
 // The colour on the screen as the user sees it (composited), 0x00BBGGRR.
 COLORREF ScreenPixel(int x, int y);

@@ -1,0 +1,461 @@
+// The channel panel: skin and layout, the message table, the filter, the
+// page refresh and the picture's commands.
+#include "channel/win/zunpa_dlg_chnnl_func.h"
+
+#include <shlwapi.h>
+
+#include "app/globals.h"
+#include "app/identity.h"
+#include "app/win/config.h"
+#include "app/win/zunpa_app.h"
+#include "channel/picture_save.h"
+#include "channel/win/picture_clipboard.h"
+#include "channel/win/picture_save_win.h"
+#include "channel/win/result_page_win.h"
+#include "channel/win/send_text.h"
+#include "common/log.h"
+#include "common/syserror.h"
+#include "im/win/wnd_help.h"
+#include "mainwnd/win/zunpa_dlg.h"
+#include "res/resource.h"
+#include "service/tag_lookup.h"
+#include "skin/win/skin_paint.h"
+#include "win/afx.h"
+
+namespace {
+
+constexpr UINT kMsgPictureMenu = WM_USER + 6;
+constexpr UINT kMsgCopyPicture = WM_USER + 7;
+constexpr UINT kMsgSavePicture = WM_USER + 8;
+constexpr UINT kMsgReplaceText = WM_USER + 9;
+
+// The refresh's window side: the page view of the panel and its input box.
+class PanelPageHost : public WinResultPageHost {
+ public:
+  PanelPageHost(HWND panel, CWeb_show& view, CzunpaEdit& input) : WinResultPageHost(panel), view_(view), input_(input) {}
+  int WaitBrowserIdle() override { return ::WaitBrowserIdle(view_); }
+  void Navigate(const std::string& pagePath) override { view_.Navigate(pagePath); }
+  void SetInputText(const std::string& text) override { input_.SetWindowText(text); }
+
+ private:
+  CWeb_show& view_;
+  CzunpaEdit& input_;
+};
+
+// The look-up of a panel made outside the program (no libraries): finds nothing.
+class NoLibrary : public SentenceLookup {
+ public:
+  int Retrieval(std::string&, int) override { return -1; }
+  int ResultKind() const override { return 0; }
+  std::string Keywords() const override { return ""; }
+  void MaskBannedPhrases(std::string&) override {}
+};
+
+std::unique_ptr<SentenceLookup> LibraryOf(Channel channel) {
+  auto* app = dynamic_cast<CzunpaApp*>(AfxGetApp());
+  if (!app) return std::make_unique<NoLibrary>();
+  return std::make_unique<TagIndexLookup>(channel == LIWU ? app->m_tagIndexGift : app->m_tagIndexChat);
+}
+
+}  // namespace
+
+ServiceAddresses PanelServiceAddresses() {
+  ServiceAddresses addresses = DefaultServiceAddresses();
+  addresses.innet = g_bInnet;
+  wchar_t other[512];
+  DWORD length = GetEnvironmentVariableW(L"ZUNPA_SERVICE_ADDRESS", other, 512);
+  if (length > 0 && length < 512) addresses.blendService = addresses.usageServer = Narrow(other);
+  return addresses;
+}
+
+CzunpaDlgChnnlFunc::CzunpaDlgChnnlFunc() : CSkinPanel(IDD_ZUNPA_DLG_CHNNL_FUNC) {}
+
+CzunpaDlgChnnlFunc::~CzunpaDlgChnnlFunc() {
+  m_pWorker.reset();  // stops a running request before the windows go
+  ReleaseButtonPictures();
+}
+
+void CzunpaDlgChnnlFunc::ReleaseButtonPictures() {
+  for (HBITMAP* picture : {&m_hButtonMap, &m_hButtonSend}) {
+    if (*picture) DeleteObject(*picture);
+    *picture = nullptr;
+  }
+}
+
+// --- skin and layout ---
+
+void CzunpaDlgChnnlFunc::ReadPanelSkin() {
+  ::ReadPanelSkin(SkinReader(), g_strSkinFolder, m_nKind, m_skin);
+  m_crKey = m_skin.transkey;
+  ReleaseButtonPictures();
+  LoadImgFromFile(m_skin.buttonmap, m_hButtonMap);
+  LoadImgFromFile(m_skin.buttonsend, m_hButtonSend);
+  const Channel channel = m_nKind == kChannelGift ? LIWU : TUYU;
+  m_page.pictures = DefaultPanelPictures(g_strImageFolder, g_strSkinFolder, m_skin.loading, channel);
+}
+
+void CzunpaDlgChnnlFunc::PlaceWebDialog() {
+  if (!m_dlgWeb.m_hWnd) return;
+  const SkinRect& web = m_skin.web;
+  m_dlgWeb.SetWindowPos(nullptr, web.left, web.top, web.Width(), web.Height(), SWP_NOZORDER | SWP_NOACTIVATE);
+}
+
+void CzunpaDlgChnnlFunc::LayoutPanel() {
+  MakeColorKeyed(m_hWnd, m_crKey);
+  if (HWND frame = ::GetParent(m_hWnd)) {
+    RECT r;
+    ::GetWindowRect(frame, &r);
+    SetWindowPos(nullptr, r.left, r.top, r.right - r.left, r.bottom - r.top, SWP_NOZORDER | SWP_NOACTIVATE);
+  }
+  PlaceWebDialog();
+  if (m_nKind == kChannelChat) m_btnExTxt.EnableWindow(FALSE);
+
+  m_edtInput.m_pOwner = this;
+  m_edtInput.m_crText = 0x767677;
+  m_edtInput.m_crTextHover = 0xFF0000;
+  m_edtInput.m_crBack = m_edtInput.m_crBack2 = 0xFFFFFF;
+  const SkinRect& box = m_skin.txtbox;
+  m_edtInput.SetWindowPos(nullptr, box.left, box.top, box.Width(), box.Height(), SWP_NOZORDER | SWP_NOACTIVATE);
+  m_edtInput.CenterVertically();
+  m_edtInput.m_nLimit = kPanelInputLimit;
+  if (m_edtInput.GetWindowText().empty()) m_edtInput.SetWindowText(m_page.hint);
+
+  m_btnSend.SetSkin(m_hButtonSend, m_skin.bnsend);
+  m_btnCopy.SetSkin(m_hButtonMap, m_skin.bncopy);
+  m_btnSave.SetSkin(m_hButtonMap, m_skin.bnsave);
+  m_btnExTxt.SetSkin(m_hButtonMap, m_skin.bnextxt);
+  Invalidate(TRUE);
+}
+
+WorkerWindows CzunpaDlgChnnlFunc::Windows() const {
+  WorkerWindows w;
+  w.panel = m_hWnd;
+  w.input = m_edtInput.m_hWnd;
+  w.send = m_btnSend.m_hWnd;
+  w.copy = m_btnCopy.m_hWnd;
+  w.save = m_btnSave.m_hWnd;
+  w.replace = m_btnExTxt.m_hWnd;
+  return w;
+}
+
+BOOL CzunpaDlgChnnlFunc::OnInitDialog() {
+  for (auto [control, id] : {std::pair<CWnd*, int>{&m_btnSend, IDC_BN_SEND}, {&m_btnCopy, IDC_BN_COPY},
+                             {&m_edtInput, IDC_EDIT_INPUT}, {&m_btnExTxt, IDC_BN_EXTXT}, {&m_btnSave, IDC_BN_SAVE}})
+    control->SubclassDlgItem(id, this);
+
+  const Channel channel = m_nKind == kChannelGift ? LIWU : TUYU;
+  m_page.channel = channel;
+  m_page.hint = PanelHintText(m_nKind);
+  m_page.tempFolder = g_strTempFolder;
+  m_strCaption = "Zunpa";
+
+  ClientValues values;
+  values.tempFolder = g_strTempFolder;
+  values.machineId = g_strUserMacID;
+  values.jiami = ReadIdentityValue("JIAMI");
+  values.partner = g_strPartner;
+  values.userId = g_strTUID;
+  values.silent = g_bSilent;
+  values.cipherKey = DefaultCipherKey();
+  m_pLookup = LibraryOf(channel);
+  auto request = std::make_shared<BlendRequest>(channel, values, m_pLookup.get());
+  request->SetFailureBox([](const std::string& text) {
+    MessageBoxGbk(AfxGetMainWndHandle(), text, "Zunpa", MB_OK | MB_ICONWARNING);
+  });
+  m_page.downloadedFiles = &request->DownloadedFiles();
+
+  Refresh();  // the greeting picture
+  LayoutPanel();
+  request->SetupEndpoints(PanelServiceAddresses());
+  m_pWorker = std::make_unique<RequestWorker>(request, Windows());
+
+  m_btnCopy.EnableWindow(FALSE);
+  m_btnExTxt.EnableWindow(FALSE);
+  m_btnSave.EnableWindow(FALSE);
+  m_btnSave.ShowWindow(SW_HIDE);
+  if (m_nKind == kChannelChat) m_btnExTxt.ShowWindow(SW_HIDE);
+  m_pWorker->StartUsageReportOnce();  // the first panel of the run
+  return TRUE;
+}
+
+// --- the message table ---
+
+bool CzunpaDlgChnnlFunc::OnMessage(WndEvent& e) {
+  switch (e.message) {
+    case WM_CREATE:
+      e.result = Default(e);
+      if (!m_dlgWeb.m_hWnd) m_dlgWeb.Create(0, this);
+      ReadPanelSkin();
+      e.result = 0;
+      return true;
+    case WM_ERASEBKGND: {
+      RECT client = GetClientRect();
+      HBRUSH key = CreateSolidBrush(m_crKey);
+      FillRect(reinterpret_cast<HDC>(e.wParam), &client, key);
+      DeleteObject(key);
+      e.result = TRUE;
+      return true;
+    }
+    case WM_CLOSE: OnClose(e); return true;
+    case WM_COMMAND:
+      if (OnCommand(LOWORD(e.wParam))) return true;
+      return CSkinPanel::OnMessage(e);
+    case WM_SHOWWINDOW:
+      OnShowWindow(e.wParam != 0);
+      return false;
+    case WM_ZUNPA_RESKIN:
+      ReadPanelSkin();
+      LayoutPanel();
+      e.result = 0;
+      return true;
+    case WM_ZUNPA_SELECT_TEXT: OnSelectText(e.wParam, e.lParam); e.result = 0; return true;
+    case WM_DISPLAYCHANGE:
+      e.result = Default(e);
+      LayoutPanel();
+      SetFocus();
+      e.result = 0;
+      return true;
+    case kMsgRequestDone: OnRequestDone(); e.result = 0; return true;
+    case WM_DESTROY:
+      if (m_pWorker) m_pWorker->Cancel();
+      return false;
+    case WM_ACTIVATEAPP:
+    case WM_ACTIVATE:
+      e.result = Default(e);
+      if (LOWORD(e.wParam) != 0)
+        if (HWND main = AfxGetMainWndHandle()) ::SendMessageW(main, WM_ZUNPA_DIALOGS_TOP, 0, 0);
+      return true;
+    default:
+      return CSkinPanel::OnMessage(e);
+  }
+}
+
+bool CzunpaDlgChnnlFunc::OnCommand(UINT id) {
+  switch (id) {
+    case IDC_BN_SEND:
+      try {
+        SendText();
+      } catch (...) {
+        WriteLog(Fmt(m_nKind == kChannelGift ? "OnBnClickedBnSend LIWU %s" : "OnBnClickedBnSend TUYU %s",
+                     LastErrorText().c_str()));
+      }
+      return true;
+    case IDC_BN_EXTXT: ExchageText(); return true;
+    case IDC_BN_COPY: CopyAndPaste(); return true;
+    case IDC_BN_SAVE: SaveToLocal(); return true;
+    case ID_MENU_PIC_SEND: m_edtInput.SetFocus(); CopyAndPaste(); return true;
+    case ID_MENU_PIC_SAVE: m_edtInput.SetFocus(); SaveToLocal(); return true;
+    case ID_MENU_PIC_REPLACE: m_edtInput.SetFocus(); ExchageText(); return true;
+    default: return false;
+  }
+}
+
+void CzunpaDlgChnnlFunc::OnShowWindow(bool shown) {
+  if (!m_bFirstShown) {
+    Refresh();
+    m_btnExTxt.ShowWindow(SW_HIDE);
+    m_btnCopy.ShowWindow(SW_HIDE);
+    m_bFirstShown = true;
+  }
+  if (shown && !m_dlgWeb.IsWindowVisible()) m_dlgWeb.ShowWindow(SW_SHOW);
+}
+
+void CzunpaDlgChnnlFunc::OnSelectText(WPARAM start, LPARAM end) {
+  if (start == 0 && end == static_cast<LPARAM>(-1)) {
+    bool prompt = !m_page.hint.empty() && InputText() == m_page.hint;
+    start = prompt ? 0 : static_cast<WPARAM>(-1);
+  }
+  m_edtInput.SendMessage(WM_ZUNPA_SELECT_TEXT, start, end);
+}
+
+void CzunpaDlgChnnlFunc::OnRequestDone() {
+  m_page.state = m_pWorker->Request().State();
+  Refresh();
+}
+
+void CzunpaDlgChnnlFunc::OnClose(WndEvent& e) {
+  // A running request is stopped and its result discarded: the panel returns
+  // to the greeting picture, ready for the next sentence.
+  if (m_bHotkey || (m_pWorker && m_pWorker->Busy())) {
+    m_pWorker->Cancel();
+    m_page.refreshing = false;
+    m_edtInput.EnableWindow(TRUE);
+    m_btnSend.EnableWindow(TRUE);
+    m_btnCopy.EnableWindow(TRUE);
+    m_pWorker->Request().SetReuse(false);
+    m_page.state = Initial;
+    Refresh();
+    if (m_nKind == kChannelChat) m_btnCopy.EnableWindow(FALSE);
+    m_bHotkey = false;
+  }
+  if (m_dlgWeb.IsWindowVisible()) m_dlgWeb.SendMessage(WM_CLOSE);
+  e.result = Default(e);  // cancelled and hidden
+}
+
+// --- the filter ---
+
+void CzunpaDlgChnnlFunc::Command(UINT message) {
+  SetFocus();
+  switch (message) {
+    case kMsgCopyPicture: CopyAndPaste(); break;
+    case kMsgSavePicture: SaveToLocal(); break;
+    case kMsgReplaceText: ExchageText(); break;
+    default: break;
+  }
+}
+
+BOOL CzunpaDlgChnnlFunc::PreTranslateMessage(MSG* msg) {
+  try {
+    const bool ctrl = GetAsyncKeyState(VK_CONTROL) < 0;
+    switch (msg->message) {
+      case kMsgPictureMenu:
+        SetFocus();
+        ShowPictureMenu();
+        break;
+      case kMsgCopyPicture:
+      case kMsgSavePicture:
+      case kMsgReplaceText:
+        Command(msg->message);
+        return TRUE;
+      case WM_LBUTTONDOWN:
+        if (msg->hwnd == m_edtInput.m_hWnd && !m_page.hint.empty() && InputText() == m_page.hint)
+          m_edtInput.SetWindowText("");
+        if (msg->hwnd == m_btnCopy.m_hWnd) return Command(kMsgCopyPicture), TRUE;
+        if (msg->hwnd == m_btnExTxt.m_hWnd) return Command(kMsgReplaceText), TRUE;
+        break;
+      case WM_KEYDOWN:
+        if (msg->wParam == VK_RETURN) {
+          SendText();  // refused while a request runs or the page is being refreshed
+          return TRUE;
+        }
+        if (!ctrl) break;
+        if (msg->wParam == 'A') {
+          if (msg->hwnd != m_edtInput.m_hWnd) return TRUE;
+        } else if (msg->wParam == 'C') {
+          if (msg->hwnd == m_edtInput.m_hWnd && !InputText().empty()) break;  // the text is copied
+          return Command(kMsgCopyPicture), TRUE;
+        } else if (msg->wParam == 'S') {
+          return Command(kMsgSavePicture), TRUE;
+        } else if (msg->wParam == 'E') {
+          return Command(kMsgReplaceText), TRUE;
+        }
+        break;
+      case WM_SYSCOMMAND:
+        if ((msg->wParam & 0xFFF0) != SC_CLOSE) break;
+        if (HWND frame = ::GetParent(m_hWnd)) ::SendMessageW(frame, WM_CLOSE, 0, 0);
+        if (HWND main = AfxGetMainWndHandle()) ::SendMessageW(main, WM_ZUNPA_MODE, 0, 0);
+        return TRUE;
+      default:
+        break;
+    }
+    return CSkinPanel::PreTranslateMessage(msg);
+  } catch (...) {
+    WriteLog(Fmt("PreTranslateMessage zunpaChnFunc %s", LastErrorText().c_str()));
+    return FALSE;
+  }
+}
+
+// --- the request and the page ---
+
+std::string CzunpaDlgChnnlFunc::InputText() const { return m_edtInput.GetWindowText(); }
+
+bool CzunpaDlgChnnlFunc::SendText() {
+  if (!m_pWorker) return false;
+  SendTextPanel panel;
+  panel.panel = m_hWnd;
+  panel.channel = m_page.channel;
+  panel.windows = Windows();
+  panel.hint = &m_page.hint;
+  panel.refreshing = m_page.refreshing;
+  panel.showLoading = [this] {
+    m_page.state = Loading;
+    Refresh();
+  };
+  return ::SendText(*m_pWorker, panel);
+}
+
+void CzunpaDlgChnnlFunc::Refresh() {
+  PanelPageHost host(m_hWnd, m_dlgWeb.m_web, m_edtInput);
+  RefreshResultPage(m_page, host);
+}
+
+bool CzunpaDlgChnnlFunc::PictureShown() const {
+  if (m_page.state != Done || !m_pWorker) return false;
+  const std::vector<std::string>& files = m_pWorker->Request().DownloadedFiles();
+  return !files.empty() && PathFileExistsW(Wide(files[0]).c_str());
+}
+
+void CzunpaDlgChnnlFunc::ShowPictureMenu() {
+  if (m_page.state != Done) return;
+  HMENU menu = LoadMenuW(AfxGetInstanceHandle(), MAKEINTRESOURCEW(IDR_MENU_MAIN));
+  if (!menu) return;
+  HMENU picture = GetSubMenu(menu, 2);  // "menuPRO"
+  if (m_nKind == kChannelChat) EnableMenuItem(picture, ID_MENU_PIC_REPLACE, MF_BYCOMMAND | MF_GRAYED);
+  POINT at;
+  GetCursorPos(&at);
+  SetForegroundWindow(m_hWnd);
+  TrackPopupMenu(picture, TPM_RIGHTBUTTON, at.x, at.y, 0, m_hWnd, nullptr);
+  PostMessage(WM_NULL);
+  DestroyMenu(menu);
+}
+
+// --- the picture's commands ---
+
+void CzunpaDlgChnnlFunc::CopyToLocal() {
+  try {
+    if (!PictureShown()) return;
+    // The copy reminder (the copy settings dialog, shown while m_bCopyRemind
+    // is set) comes in here, before the picture goes to the clipboard.
+    const std::vector<std::string>& files = m_pWorker->Request().DownloadedFiles();
+    m_strPicture = files[0];
+    CopyImage(m_hWnd, files);
+    m_edtInput.SendMessage(WM_ZUNPA_SELECT_TEXT, static_cast<WPARAM>(-1), -1);
+  } catch (...) {
+    WriteLog(Fmt("CopyToLocal %s", LastErrorText().c_str()));
+  }
+}
+
+void CzunpaDlgChnnlFunc::CopyAndPaste() {
+  if (!PictureShown()) return;
+  CopyToLocal();
+  CWndHelp help;
+  help.PastePicture();  // its result does not matter
+}
+
+void CzunpaDlgChnnlFunc::SaveToLocal() {
+  HWND main = AfxGetMainWndHandle();
+  LONG mainExStyle = main ? GetWindowLongW(main, GWL_EXSTYLE) : 0;
+  try {
+    if (!PictureShown()) return;
+    const std::string picture = m_pWorker->Request().DownloadedFiles()[0];
+    const std::string extension = PictureExtension(picture);
+    CzunpaFileDlg dialog(false, "", "", SaveFilterText(extension), m_hWnd);
+    m_dlgWeb.m_nSwallow = WM_RBUTTONDOWN;
+    if (HWND focus = ::GetFocus()) ::SendMessageW(focus, WM_KILLFOCUS, 0, 0);
+    if (main) {
+      ::SendMessageW(main, WM_ZUNPA_INPUT_READY, 0, 0x80);
+      ::PostMessageW(main, WM_ZUNPA_HOTKEYS_OFF, 1, 0);
+    }
+    const bool confirmed = dialog.DoModal() == IDOK;
+    // The hotkeys come back whether the user saved or cancelled.
+    if (main) ::PostMessageW(main, WM_ZUNPA_HOTKEYS_OFF, 0, 0);
+    if (confirmed) SavePicture(picture, dialog.GetPathName(), WindowsSaveOperations(m_hWnd));
+  } catch (...) {
+    WriteLog(Fmt("SaveToLocal %s", LastErrorText().c_str()));
+  }
+  if (m_dlgWeb.m_nSwallow == WM_RBUTTONDOWN) {
+    if (main) {
+      ::SendMessageW(main, WM_ZUNPA_INPUT_READY, 1, 0);
+      SetWindowLongW(main, GWL_EXSTYLE, mainExStyle);
+    }
+    m_dlgWeb.m_nSwallow = 0;
+  }
+  m_edtInput.SendMessage(WM_ZUNPA_SELECT_TEXT, static_cast<WPARAM>(-1), -1);
+}
+
+void CzunpaDlgChnnlFunc::ExchageText() {
+  if (m_nKind != kChannelGift || m_page.state != Done || !m_pWorker) return;
+  if (m_pWorker->Request().DownloadedFiles().empty() || m_pWorker->Request().DownloadedAddresses().empty()) return;
+  // The replace-text dialog opens here (it sets the replace-text sentence and
+  // sends it with the template reused).
+}

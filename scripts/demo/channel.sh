@@ -1,0 +1,90 @@
+#!/bin/sh
+# The main job of Zunpa, driven by real input: on a private X display the
+# program is started under Wine against the loopback stand-in service, 图聊 is
+# clicked, the sentence typed and Enter pressed; once the blended picture is
+# shown, a screenshot of the bar with the open channel is taken. The same
+# follows for 图礼 with a picture gift sentence.
+#   scripts/demo.sh "今天好累" ["生日快乐"]
+# Screenshots: build/demo/channel-chat.png, build/demo/channel-gift.png
+set -e
+cd "$(dirname "$0")/../.."
+chat=${1:-今天好累}
+gift=${2:-生日快乐}
+if [ -z "$ZUNPA_NO_BUILD" ]; then  # set it to use the present build as it is
+  ./scripts/setup.sh >/dev/null
+  ./scripts/build.sh native win64 >/dev/null
+fi
+set --  # the sourced environment script reads its own arguments
+. ./scripts/wine-env.sh build/win64
+unset ZUNPA_KEEP_DISPLAY
+trap zunpa_wine_down EXIT INT TERM
+zunpa_wine_up
+dist="Z:$(pwd | tr / '\\')\\build\\win64\\dist\\"
+sh libraries/register-profile.sh "$dist"
+$WINE reg add 'HKCU\Software\RUVO\zunpa\skin' /v path /t REG_SZ /d "${dist}skin\\default\\" /f >/dev/null
+$WINE reg add 'HKCU\Software\RUVO\zunpa\skin' /v style /t REG_SZ /d NORMAL /f >/dev/null
+. ./scripts/run-services.sh
+trap '[ -n "$ZUNPA_SERVICES_PID" ] && kill $ZUNPA_SERVICES_PID 2>/dev/null; zunpa_wine_down' EXIT INT TERM
+out=build/demo
+mkdir -p $out
+pages="$WINEPREFIX/drive_c/users/$(id -un)/Temp/zunpa"
+rm -f "$pages"/*.html
+
+# A number attribute of the first element of the skin matching a pattern.
+skin=skins/default/config.xml
+attr() { grep -m1 "$1" $skin | sed -n "s/.* $2=\"\([0-9-]*\)\".*/\1/p"; }
+# The centre of a bar button (destination moved by the variant's offx, offy).
+bar_button() {
+  awk -v want="$1" '
+    /<normal / { match($0, /offx="[0-9]+"/); ox = substr($0, RSTART + 6, RLENGTH - 7)
+                 match($0, /offy="[0-9]+"/); oy = substr($0, RSTART + 6, RLENGTH - 7) }
+    /<bar / { bar = 1 }
+    bar && $0 ~ "<" want ">" { inside = 1 }
+    inside && /<dst / { split($0, a, "\""); print int(a[2] + ox + a[6] / 2), int(a[4] + oy + a[8] / 2); exit }
+  ' $skin
+}
+offx=$(grep -m1 '<normal ' $skin | sed -n 's/.* offx="\([0-9]*\)".*/\1/p')
+offyrich=$(grep -m1 '<normal ' $skin | sed -n 's/.* offyrich="\([0-9]*\)".*/\1/p')
+frame_h=$(attr '<channel ' height)
+box_x=$(attr '<txtbox ' left); box_y=$(attr '<txtbox ' top)
+
+LANG=zh_CN.UTF-8 $WINE build/win64/dist/zunpa.exe &
+pid=$!
+bar=$(xdotool search --sync --onlyvisible --name '^Zunpa$' | head -1)
+sleep 1
+eval "$(xdotool getwindowgeometry --shell "$bar")"
+x=$X y=$Y w=$WIDTH h=$HEIGHT
+
+# Waits for a new page of the channel that shows the downloaded picture.
+wait_picture() {  # mark (YU or LI)
+  for _ in $(seq 1 150); do
+    newest=$(ls -t "$pages"/*-"$1".html 2>/dev/null | head -1)
+    [ -n "$newest" ] && grep -q -- "-$1\.\(png\|jpg\|gif\)" "$newest" && return 0
+    sleep 0.2
+  done
+  echo "demo: no picture came for $1" >&2
+  return 1
+}
+
+run_channel() {  # button mark sentence shot
+  set -- "$@" $(bar_button "$1")
+  xdotool mousemove $(($x + $5)) $(($y + $6)) sleep 0.3 click 1
+  sleep 1.5
+  # The input box of the panel docked above the bar.
+  fx=$((x + offx)) fy=$((y + offyrich - frame_h))
+  xdotool mousemove $((fx + box_x + 20)) $((fy + box_y + 10)) sleep 0.2 click 1 sleep 0.3
+  xdotool key End sleep 0.2 type --delay 120 "$3"
+  sleep 0.5
+  xdotool key Return
+  wait_picture "$2"
+  xdotool mousemove $((x - 60)) $((y - 60))
+  sleep 1
+  left=$((fx < x ? fx : x)) top=$fy
+  import -window root -crop "$((w + 40))x$((y + h - top + 40))+$((left - 20))+$((top - 20))" "$out/$4.png"
+  echo "== $out/$4.png: \"$3\""
+}
+run_channel yu YU "$chat" channel-chat
+run_channel li LI "$gift" channel-gift
+xdotool mousemove $((x + 5)) $((y + 5))
+kill $pid 2>/dev/null || true
+wait $pid 2>/dev/null || true

@@ -1,0 +1,551 @@
+// zunpa.exe's channel windows as a user meets them: the bar's channel buttons
+// open the panel, a sentence typed with real key strokes and Enter goes to the
+// stand-in service, and the result page shows the picture on the screen.
+// What the program shows is read back from its result pages, the screen, the
+// clipboard, the saved files and the stand-in's request log.
+#include <gtest/gtest.h>
+
+#include <windows.h>
+#include <gdiplus.h>
+#include <shlwapi.h>
+
+#include <algorithm>
+#include <functional>
+#include <set>
+#include <vector>
+
+#include "channel/channel_panel_layout.h"
+#include "channel/clipboard_html.h"
+#include "channel/page_reader.h"
+#include "channel/win/picture_decode.h"
+#include "channel/channel_test_support.h"
+#include "mainwnd/bar_layout.h"
+#include "support/ui_support.h"
+#include "win/afx.h"
+
+using channeltest::ClipboardBytes;
+using channeltest::DibPixel;
+using channeltest::Near;
+
+namespace {
+
+class GdiplusEnvironment : public testing::Environment {
+ public:
+  void SetUp() override {
+    Gdiplus::GdiplusStartupInput input;
+    Gdiplus::GdiplusStartup(&token_, &input, nullptr);
+  }
+  void TearDown() override { Gdiplus::GdiplusShutdown(token_); }
+
+ private:
+  ULONG_PTR token_ = 0;
+};
+testing::Environment* const gdiplus = testing::AddGlobalTestEnvironment(new GdiplusEnvironment);
+
+std::string DistFolder() {
+  std::string exe = ZUNPA_EXE;
+  return exe.substr(0, exe.find_last_of("\\/") + 1);
+}
+
+std::string PageFolder() {
+  wchar_t temp[MAX_PATH];
+  GetTempPathW(MAX_PATH, temp);
+  return Narrow(temp) + "zunpa\\";
+}
+
+struct PageFile {
+  std::string path;
+  int number = 0;
+  FILETIME written = {};
+};
+
+// The result pages of a channel ("YU" or "LI") in the program's temp folder.
+std::vector<PageFile> Pages(const char* mark) {
+  std::vector<PageFile> pages;
+  WIN32_FIND_DATAW found;
+  HANDLE find = FindFirstFileW(Wide(PageFolder() + "*-" + mark + ".html").c_str(), &found);
+  if (find == INVALID_HANDLE_VALUE) return pages;
+  do {
+    std::string name = Narrow(found.cFileName);
+    pages.push_back({PageFolder() + name, atoi(name.c_str()), found.ftLastWriteTime});
+  } while (FindNextFileW(find, &found));
+  FindClose(find);
+  return pages;
+}
+
+void RemovePages() {
+  for (const char* mark : {"YU", "LI"})
+    for (const PageFile& page : Pages(mark)) DeleteFileW(Wide(page.path).c_str());
+}
+
+// The page written last: what the panel shows.
+bool NewestPage(const char* mark, PageContent& content, PageFile* file = nullptr) {
+  std::vector<PageFile> pages = Pages(mark);
+  if (pages.empty()) return false;
+  const PageFile* newest = &pages[0];
+  for (const PageFile& page : pages)
+    if (CompareFileTime(&page.written, &newest->written) > 0) newest = &page;
+  if (file) *file = *newest;
+  return ReadResultPage(channeltest::ReadFile(newest->path), content);
+}
+
+bool EndsWith(const std::string& text, const std::string& end) {
+  return text.size() >= end.size() && text.compare(text.size() - end.size(), end.size(), end) == 0;
+}
+
+HWND FindChildOfClass(HWND parent, const wchar_t* cls) {
+  struct Search {
+    const wchar_t* cls;
+    HWND found;
+  } search{cls, nullptr};
+  EnumChildWindows(
+      parent,
+      [](HWND child, LPARAM l) -> BOOL {
+        auto* s = reinterpret_cast<Search*>(l);
+        wchar_t name[64];
+        GetClassNameW(child, name, 64);
+        if (wcscmp(name, s->cls) != 0) return TRUE;
+        s->found = child;
+        return FALSE;
+      },
+      reinterpret_cast<LPARAM>(&search));
+  return search.found;
+}
+
+std::string WindowTextOf(HWND window) {
+  wchar_t text[256] = {};
+  SendMessageW(window, WM_GETTEXT, 256, reinterpret_cast<LPARAM>(text));
+  return Narrow(text);
+}
+
+// The picture as the user should see it: flattened on white.
+std::unique_ptr<Gdiplus::Bitmap> PictureOnWhite(const std::string& path) {
+  std::unique_ptr<Gdiplus::Bitmap> picture = DecodePictureFile(path);
+  return picture ? FlattenOnWhite(*picture) : nullptr;
+}
+
+COLORREF PixelOf(Gdiplus::Bitmap& bitmap, int x, int y) {
+  Gdiplus::Color c;
+  bitmap.GetPixel(x, y, &c);
+  return RGB(c.GetR(), c.GetG(), c.GetB());
+}
+
+struct ChannelCase {
+  const char* name;
+  const char* mark;       // page and picture files
+  const char* sentence;   // GBK
+  const char* request;    // in the stand-in's log
+  const char* templateId;
+};
+
+const ChannelCase kChat = {"chat", "YU", "今天好累", "/TextBlender?t=%E4%BB%8A%E5%A4%A9%E5%A5%BD%E7%B4%AF", "tid=10021"};
+const ChannelCase kGift = {"gift", "LI", "生日快乐", "/TextBlenderTuLi?t=%E7%94%9F%E6%97%A5%E5%BF%AB%E4%B9%90",
+                       "tid=20001"};
+
+class ChannelProgramTest : public testing::Test {
+ protected:
+  void SetUp() override {
+    SHDeleteKeyW(HKEY_CURRENT_USER, L"Software\\RUVO\\zunpa");
+    CWinApp profile;
+    profile.m_strProfileName = "zunpa";
+    profile.SetRegistryKey("RUVO");
+    profile.WriteProfileString("skin", "style", "NORMAL");
+    std::string bin = DistFolder() + "bin\\";
+    for (auto [section, folder] : {std::pair{"bin\\tuliao", "GT\\"}, std::pair{"bin\\tuli", "GP\\"}}) {
+      profile.WriteProfileString(section, "tag", (bin + folder + "tag.bin").c_str());
+      profile.WriteProfileString(section, "tem", (bin + folder + "tem.bin").c_str());
+    }
+    CXmlReader reader;
+    ASSERT_TRUE(reader.LoadFile(program_.path() + "skin\\default\\config.xml"));
+    ReadBarSkin(reader, program_.path() + "skin\\default\\", false, bar_);
+    ReadPanelSkin(reader, program_.path() + "skin\\default\\", kChannelChat, panelSkin_);
+    ReadChannelFrameSkin(reader, program_.path() + "skin\\default\\", kChannelChat, frameSkin_);
+    RemovePages();
+  }
+  void TearDown() override {
+    if (p_.process) {
+      wintest::CloseMainWindowAndWait(p_, 10000);
+      CloseHandle(p_.process);
+    }
+    SHDeleteKeyW(HKEY_CURRENT_USER, L"Software\\RUVO\\zunpa");
+  }
+
+  // Starts the program against the stand-in on `port`; the bar once it shows.
+  HWND StartProgram(int port) {
+    std::string service = "http://127.0.0.1:" + std::to_string(port) + "/";
+    SetEnvironmentVariableW(L"ZUNPA_SERVICE_ADDRESS", Wide(service).c_str());
+    p_ = wintest::Start(program_.exe(), "");
+    bar_hwnd_ = wintest::WaitForWindow(p_.pid, L"#32770", "Zunpa", 30000);
+    wintest::WaitFor([&] { return bar_hwnd_ && IsWindowVisible(bar_hwnd_); }, 10000);
+    return bar_hwnd_;
+  }
+
+  // Clicks a channel button of the bar; the panel once it is visible.
+  HWND OpenChannel(const ChannelCase& channel) {
+    const SrcDst& button = &channel == &kGift ? bar_.li : bar_.yu;
+    wintest::ClickAt(bar_hwnd_, (button.dst.left + button.dst.right) / 2, (button.dst.top + button.dst.bottom) / 2);
+    HWND panel = nullptr;
+    wintest::WaitFor(
+        [&] {
+          panel = VisiblePanel();
+          return panel && IsWindowVisible(View(panel));
+        },
+        10000);
+    return panel;
+  }
+
+  HWND VisiblePanel() const {
+    struct Search {
+      DWORD pid;
+      HWND found;
+    } search{p_.pid, nullptr};
+    EnumWindows(
+        [](HWND w, LPARAM l) -> BOOL {
+          auto* s = reinterpret_cast<Search*>(l);
+          DWORD pid = 0;
+          GetWindowThreadProcessId(w, &pid);
+          if (pid != s->pid || !IsWindowVisible(w) || !GetDlgItem(w, 1006)) return TRUE;
+          s->found = w;
+          return FALSE;
+        },
+        reinterpret_cast<LPARAM>(&search));
+    return search.found;
+  }
+
+  static HWND View(HWND panel) { return panel ? FindChildOfClass(panel, L"ZunpaPageView") : nullptr; }
+  static HWND Input(HWND panel) { return GetDlgItem(panel, 1006); }
+
+  // Clicks into the input box (the prompt goes), types and presses Enter.
+  void Send(HWND panel, const std::string& sentence) {
+    const SkinRect& box = panelSkin_.txtbox;
+    wintest::ClickAt(panel, box.left + box.Width() / 2, box.top + box.Height() / 2);
+    wintest::WaitFor([&] { return GetFocus() == Input(panel) || WindowTextOf(Input(panel)).empty(); }, 2000);
+    SendMessageW(Input(panel), WM_SETTEXT, 0, reinterpret_cast<LPARAM>(L""));
+    wintest::TypeText(sentence);
+    ASSERT_TRUE(wintest::WaitFor([&] { return WindowTextOf(Input(panel)) == sentence; }, 3000))
+        << "typed: " << WindowTextOf(Input(panel));
+    wintest::PressKey(VK_RETURN);
+  }
+
+  // Waits until the newest page of the channel shows a picture whose path
+  // satisfies `match`; that page.
+  PageContent WaitForPage(const ChannelCase& channel, const std::function<bool(const std::string&)>& match,
+                          DWORD timeoutMs) {
+    PageContent content;
+    wintest::WaitFor([&] { return NewestPage(channel.mark, content) && match(content.picture); }, timeoutMs);
+    return content;
+  }
+  PageContent WaitForResult(const ChannelCase& channel, DWORD timeoutMs = 20000) {
+    std::string end = std::string("-") + channel.mark + ".png";
+    return WaitForPage(channel, [&](const std::string& p) { return EndsWith(p, end); }, timeoutMs);
+  }
+
+  // The page view shows the picture centred: a grid of its pixels on the screen.
+  void ExpectPictureOnScreen(HWND panel, const std::string& picturePath) {
+    std::unique_ptr<Gdiplus::Bitmap> picture = PictureOnWhite(picturePath);
+    ASSERT_TRUE(picture) << picturePath;
+    HWND view = View(panel);
+    RECT r = wintest::WindowRect(view);
+    const int vw = r.right - r.left, vh = r.bottom - r.top;
+    const int pw = static_cast<int>(picture->GetWidth()), ph = static_cast<int>(picture->GetHeight());
+    const int left = r.left + (vw - pw) / 2, top = r.top + (vh - ph) / 2;
+    int compared = 0, matched = 0;
+    for (int i = 1; i < 8; ++i)
+      for (int j = 1; j < 8; ++j) {
+        int sx = r.left + vw * i / 8, sy = r.top + vh * j / 8;
+        int px = sx - left, py = sy - top;
+        if (px < 0 || py < 0 || px >= pw || py >= ph) continue;
+        ++compared;
+        if (Near(wintest::ScreenPixel(sx, sy), PixelOf(*picture, px, py), 12)) ++matched;
+      }
+    EXPECT_GT(compared, 20);
+    EXPECT_EQ(matched, compared) << "the page view does not show " << picturePath;
+  }
+
+  std::string StandinLog() const { return channeltest::ReadFile(ZUNPA_STANDIN_LOG); }
+
+  wintest::ProgramFolder program_{true};
+  wintest::Process p_;
+  HWND bar_hwnd_ = nullptr;
+  BarSkin bar_;
+  ChannelPanelSkin panelSkin_;
+  ChannelFrameSkin frameSkin_;
+};
+
+TEST_F(ChannelProgramTest, TypedSentenceBecomesTheBlendedPictureInBothChannels) {
+  ASSERT_TRUE(StartProgram(ZUNPA_STANDIN_PORT));
+  for (const ChannelCase* channel : {&kChat, &kGift}) {
+    SCOPED_TRACE(channel->name);
+    HWND panel = OpenChannel(*channel);
+    ASSERT_TRUE(panel);
+    const std::string hint = channel == &kGift ? "请输入礼物名称！" : "请输入一句话！";
+    EXPECT_EQ(WindowTextOf(Input(panel)), hint);
+    EXPECT_FALSE(IsWindowVisible(GetDlgItem(panel, 1007))) << "no copy button before the first send";
+    EXPECT_FALSE(IsWindowVisible(GetDlgItem(panel, 1011))) << "the save button stays hidden";
+
+    Send(panel, channel->sentence);
+    PageContent page = WaitForResult(*channel);
+    ASSERT_TRUE(EndsWith(page.picture, std::string("-") + channel->mark + ".png")) << page.picture;
+    EXPECT_EQ(page.layout, PageLayout::Centred);
+    std::string log = StandinLog();
+    EXPECT_NE(log.find(channel->request), std::string::npos) << log;
+    EXPECT_NE(log.find(channel->templateId), std::string::npos) << log;
+    ASSERT_TRUE(wintest::WaitFor([&] { return IsWindowEnabled(GetDlgItem(panel, 1003)); }, 5000));
+    EXPECT_TRUE(IsWindowVisible(GetDlgItem(panel, 1007)) && IsWindowEnabled(GetDlgItem(panel, 1007)));
+    EXPECT_EQ(WindowTextOf(Input(panel)), "") << "the input box is emptied after a result";
+    Sleep(300);
+    ExpectPictureOnScreen(panel, page.picture);
+    wintest::CapturePng(nullptr, program_.path() + channel->name + ".png");
+  }
+  EXPECT_NE(StandinLog().find("/RecUsed?t=2"), std::string::npos) << "the usage report, once per run";
+}
+
+TEST_F(ChannelProgramTest, PageNumbersWrapAtFive) {
+  ASSERT_TRUE(StartProgram(ZUNPA_STANDIN_PORT));
+  HWND panel = OpenChannel(kChat);
+  ASSERT_TRUE(panel);
+  const char* sentences[] = {"在吗", "今天好累", "好开心"};
+  for (const char* sentence : sentences) {
+    Send(panel, sentence);
+    WaitForResult(kChat);
+    ASSERT_TRUE(wintest::WaitFor([&] { return IsWindowEnabled(GetDlgItem(panel, 1003)); }, 5000));
+    Sleep(300);  // the send pace
+  }
+  // Greeting pages of both panels and the first showing, then two pages per
+  // sentence: the picture chat pages went past 5 and started again at 1.
+  std::set<int> numbers;
+  for (const PageFile& page : Pages("YU")) numbers.insert(page.number);
+  for (const PageFile& page : Pages("LI")) numbers.insert(page.number);
+  EXPECT_EQ(numbers, (std::set<int>{1, 2, 3, 4, 5}));
+  PageFile newest;
+  PageContent content;
+  ASSERT_TRUE(NewestPage("YU", content, &newest));
+  EXPECT_LT(newest.number, 5);
+}
+
+TEST_F(ChannelProgramTest, SlowServiceShowsTheWaitingPictureWithATip) {
+  ASSERT_TRUE(StartProgram(ZUNPA_STANDIN_SLOW_PORT));
+  HWND panel = OpenChannel(kChat);
+  ASSERT_TRUE(panel);
+  Send(panel, "今天好累");
+  PageContent waiting =
+      WaitForPage(kChat, [](const std::string& p) { return EndsWith(p, "loading.gif"); }, 3000);
+  ASSERT_TRUE(EndsWith(waiting.picture, "loading.gif")) << waiting.picture;
+  EXPECT_EQ(waiting.layout, PageLayout::Third);
+  EXPECT_NE(std::find(PanelTips().begin(), PanelTips().end(), waiting.tip), PanelTips().end()) << waiting.tip;
+  EXPECT_FALSE(IsWindowEnabled(Input(panel)));
+  EXPECT_FALSE(IsWindowEnabled(GetDlgItem(panel, 1003)));
+  // The tip in #558800 under the picture.
+  RECT r = wintest::WindowRect(View(panel));
+  bool tipSeen = wintest::WaitFor(
+      [&] {
+        for (int y = r.top + (r.bottom - r.top) / 2; y < r.bottom; y += 1)
+          for (int x = r.left; x < r.right; x += 1)
+            if (Near(wintest::ScreenPixel(x, y), RGB(0x55, 0x88, 0x00), 40)) return true;
+        return false;
+      },
+      2000);
+  EXPECT_TRUE(tipSeen);
+  wintest::CapturePng(nullptr, program_.path() + "waiting.png");
+  PageContent result = WaitForResult(kChat, 15000);
+  EXPECT_TRUE(EndsWith(result.picture, "-YU.png")) << result.picture;
+}
+
+TEST_F(ChannelProgramTest, FailuresShowTheErrorPicture) {
+  struct Case {
+    int port;
+    bool box;  // the network failure box
+  } cases[] = {{ZUNPA_DOWN_PORT, true}, {ZUNPA_STANDIN_HTML_PORT, false}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.port);
+    RemovePages();
+    ASSERT_TRUE(StartProgram(c.port));
+    HWND panel = OpenChannel(kChat);
+    ASSERT_TRUE(panel);
+    Send(panel, "今天好累");
+    if (c.box) {
+      HWND box = wintest::WaitForMessageBox("Zunpa", 60000);
+      ASSERT_TRUE(box);
+      EXPECT_EQ(wintest::MessageBoxText(box), "提交失败，\n请检查您的网络连接!");
+      wintest::PressMessageBoxButton(box, IDOK);
+    }
+    PageContent page = WaitForPage(kChat, [](const std::string& p) { return EndsWith(p, "err.png"); }, 20000);
+    EXPECT_TRUE(EndsWith(page.picture, "image\\err.png")) << page.picture;
+    EXPECT_EQ(page.layout, PageLayout::Centred);
+    ASSERT_TRUE(wintest::WaitFor([&] { return IsWindowEnabled(GetDlgItem(panel, 1003)); }, 5000));
+    EXPECT_FALSE(IsWindowEnabled(GetDlgItem(panel, 1007))) << "nothing to copy";
+    Sleep(300);
+    ExpectPictureOnScreen(panel, page.picture);
+    wintest::CloseMainWindowAndWait(p_, 10000);
+    CloseHandle(p_.process);
+    p_ = {};
+  }
+}
+
+TEST_F(ChannelProgramTest, CopyPutsThePictureOnTheClipboardInThreeFormats) {
+  ASSERT_TRUE(StartProgram(ZUNPA_STANDIN_PORT));
+  HWND panel = OpenChannel(kChat);
+  ASSERT_TRUE(panel);
+  // Before any result, Ctrl+C in the page view copies nothing.
+  if (OpenClipboard(nullptr)) {
+    EmptyClipboard();
+    CloseClipboard();
+  }
+  HWND view = View(panel);
+  RECT v = wintest::WindowRect(view);
+  wintest::ClickAt(view, (v.right - v.left) / 2, 5);
+  wintest::PressKey('C', true);
+  Sleep(500);
+  EXPECT_FALSE(IsClipboardFormatAvailable(CF_DIB));
+
+  Send(panel, "今天好累");
+  PageContent page = WaitForResult(kChat);
+  ASSERT_TRUE(wintest::WaitFor([&] { return IsWindowEnabled(GetDlgItem(panel, 1003)); }, 5000));
+  wintest::ClickAt(view, (v.right - v.left) / 2, 5);
+  wintest::PressKey('C', true);
+  const UINT html = RegisterClipboardFormatW(L"HTML Format"), png = RegisterClipboardFormatW(L"PNG");
+  ASSERT_TRUE(wintest::WaitFor([&] { return IsClipboardFormatAvailable(CF_DIB) != FALSE; }, 5000));
+  EXPECT_TRUE(IsClipboardFormatAvailable(html));
+  EXPECT_TRUE(IsClipboardFormatAvailable(png));
+  std::string text = ClipboardBytes(html);
+  EXPECT_EQ(text.substr(0, text.find('\0')), HtmlClipboardText(page.picture));
+
+  std::string dib = ClipboardBytes(CF_DIB);
+  ASSERT_GE(dib.size(), sizeof(BITMAPINFOHEADER));
+  std::unique_ptr<Gdiplus::Bitmap> picture = PictureOnWhite(page.picture);
+  ASSERT_TRUE(picture);
+  auto* header = reinterpret_cast<const BITMAPINFOHEADER*>(dib.data());
+  ASSERT_EQ(header->biWidth, static_cast<LONG>(picture->GetWidth()));
+  ASSERT_EQ(header->biHeight, static_cast<LONG>(picture->GetHeight()));
+  int mismatches = 0;
+  for (int y = 0; y < header->biHeight; y += 7)
+    for (int x = 0; x < header->biWidth; x += 7)
+      if (!Near(DibPixel(dib, x, y), PixelOf(*picture, x, y))) ++mismatches;
+  EXPECT_EQ(mismatches, 0);
+
+  // The picture menu's first command copies as well; on picture chat the
+  // replace-text command is grayed.
+  if (OpenClipboard(nullptr)) {
+    EmptyClipboard();
+    CloseClipboard();
+  }
+  POINT at = {(v.left + v.right) / 2, (v.top + v.bottom) / 2};
+  ScreenToClient(view, &at);
+  wintest::PointAt(view, at.x, at.y);
+  INPUT right[2] = {};
+  right[0].type = right[1].type = INPUT_MOUSE;
+  right[0].mi.dwFlags = MOUSEEVENTF_RIGHTDOWN;
+  right[1].mi.dwFlags = MOUSEEVENTF_RIGHTUP;
+  SendInput(2, right, sizeof right[0]);
+  HWND menu = wintest::WaitForVisibleClass(p_.pid, L"#32768", 5000);
+  ASSERT_TRUE(menu);
+  HMENU items = reinterpret_cast<HMENU>(SendMessageW(menu, MN_GETHMENU, 0, 0));
+  ASSERT_TRUE(items);
+  EXPECT_EQ(GetMenuItemCount(items), 3);
+  EXPECT_TRUE(GetMenuState(items, 32796, MF_BYCOMMAND) & MF_GRAYED);
+  EXPECT_FALSE(GetMenuState(items, 32797, MF_BYCOMMAND) & MF_GRAYED);
+  wintest::PressKey(VK_DOWN);
+  wintest::PressKey(VK_RETURN);
+  EXPECT_TRUE(wintest::WaitFor([&] { return IsClipboardFormatAvailable(CF_DIB) != FALSE; }, 5000));
+}
+
+TEST_F(ChannelProgramTest, SaveAppendsTheExtensionAndAsksBeforeReplacing) {
+  ASSERT_TRUE(StartProgram(ZUNPA_STANDIN_PORT));
+  HWND panel = OpenChannel(kChat);
+  ASSERT_TRUE(panel);
+  Send(panel, "今天好累");
+  PageContent page = WaitForResult(kChat);
+  ASSERT_TRUE(wintest::WaitFor([&] { return IsWindowEnabled(GetDlgItem(panel, 1003)); }, 5000));
+  const std::string picture = channeltest::ReadFile(page.picture);
+  ASSERT_FALSE(picture.empty());
+  wintest::TempFolder target;
+  HWND view = View(panel);
+
+  // Ctrl+S in the page view, a name typed into the save dialog, Enter; the
+  // replace question answered when it comes.
+  auto save = [&](const std::string& name, int answer) -> std::string {
+    wintest::ClickAt(view, 10, 5);
+    wintest::PressKey('S', true);
+    HWND dialog = wintest::WaitForVisibleClass(p_.pid, L"#32770", 10000, bar_hwnd_, "另存为");
+    if (!dialog) dialog = wintest::WaitForVisibleClass(p_.pid, L"#32770", 5000, bar_hwnd_, "Save As");
+    if (!dialog) return "no save dialog";
+    Sleep(300);
+    wintest::TypeText(target.path() + name);
+    wintest::PressKey(VK_RETURN);
+    std::string question;
+    if (answer) {
+      HWND box = wintest::WaitForMessageBox("另存为", 20000, dialog);
+      if (!box) return "no replace question";
+      question = wintest::MessageBoxText(box);
+      wintest::PressMessageBoxButton(box, answer);
+    }
+    wintest::WaitFor([&] { return !IsWindow(dialog) || !IsWindowVisible(dialog); }, 5000);
+    return question;
+  };
+
+  struct Case {
+    const char* typed;
+    const char* saved;
+  } cases[] = {{"card", "card.png"}, {"图片.PNG", "图片.PNG.png"}, {"kept.png", "kept.png"}};
+  for (const Case& c : cases) {
+    EXPECT_EQ(save(c.typed, 0), "") << c.typed;
+    EXPECT_TRUE(wintest::WaitFor([&] { return wintest::ReadFile(target.path() + c.saved) == picture; }, 5000))
+        << c.typed << " -> " << c.saved;
+  }
+  // "card" again names the existing card.png: No keeps it, Yes replaces it.
+  wintest::WriteFile(target.path() + "card.png", "older");
+  EXPECT_EQ(save("card", IDNO), target.path() + "card.png已存在。\n要替换它吗?");
+  Sleep(500);
+  EXPECT_EQ(wintest::ReadFile(target.path() + "card.png"), "older");
+  EXPECT_EQ(save("card", IDYES), target.path() + "card.png已存在。\n要替换它吗?");
+  EXPECT_TRUE(wintest::WaitFor([&] { return wintest::ReadFile(target.path() + "card.png") == picture; }, 5000));
+}
+
+TEST_F(ChannelProgramTest, ClosingDuringASlowRequestStopsItAndTheNextWorks) {
+  ASSERT_TRUE(StartProgram(ZUNPA_STANDIN_SLOW_PORT));
+  HWND panel = OpenChannel(kChat);
+  ASSERT_TRUE(panel);
+  Send(panel, "今天好累");
+  ASSERT_TRUE(EndsWith(WaitForPage(kChat, [](const std::string& p) { return EndsWith(p, "loading.gif"); }, 3000).picture,
+                       "loading.gif"));
+  // The frame's close button, clicked while the service has not answered.
+  HWND frame = GetWindow(panel, GW_OWNER);
+  ASSERT_TRUE(frame);
+  const SkinRect& close = frameSkin_.close.dst;
+  wintest::PointAt(frame, close.left + close.Width() / 2, close.top + close.Height() / 2);
+  Sleep(300);
+  ULONGLONG clicked = GetTickCount64();
+  wintest::ClickAt(frame, close.left + close.Width() / 2, close.top + close.Height() / 2);
+  ASSERT_TRUE(wintest::WaitFor([&] { return !IsWindowVisible(panel); }, 3000));
+  EXPECT_LT(GetTickCount64() - clicked, 2000u);
+  // The panel went back to its greeting; the late answer shows nothing.
+  Sleep(4000);
+  EXPECT_EQ(WaitForSingleObject(p_.process, 0), static_cast<DWORD>(WAIT_TIMEOUT)) << "the program is still running";
+  PageContent shown;
+  ASSERT_TRUE(NewestPage("YU", shown));
+  EXPECT_TRUE(EndsWith(shown.picture, "hello-liao.png")) << shown.picture;
+
+  panel = OpenChannel(kChat);
+  ASSERT_TRUE(panel);
+  EXPECT_TRUE(IsWindowEnabled(Input(panel)));
+  Send(panel, "好开心");
+  PageContent result = WaitForResult(kChat, 15000);
+  EXPECT_TRUE(EndsWith(result.picture, "-YU.png")) << result.picture;
+}
+
+TEST_F(ChannelProgramTest, ExitsWithinTwoSecondsWhileTheServiceHangs) {
+  ASSERT_TRUE(StartProgram(ZUNPA_STANDIN_SLOW_PORT));
+  HWND panel = OpenChannel(kChat);
+  ASSERT_TRUE(panel);
+  Send(panel, "今天好累");
+  ASSERT_TRUE(EndsWith(WaitForPage(kChat, [](const std::string& p) { return EndsWith(p, "loading.gif"); }, 3000).picture,
+                       "loading.gif"));
+  ULONGLONG asked = GetTickCount64();
+  PostMessageW(bar_hwnd_, WM_CLOSE, 0, 0);
+  EXPECT_NE(wintest::WaitExit(p_, 10000), -1);
+  EXPECT_LT(GetTickCount64() - asked, 2000u);
+  CloseHandle(p_.process);
+  p_ = {};
+}
+
+}  // namespace
