@@ -10,8 +10,12 @@ using namespace zunpa;
 
 namespace {
 constexpr LPARAM kMainHotkey = 0, kPictureHotkey = 1;
-constexpr UINT kFrontFlags = SWP_NOMOVE | SWP_NOSIZE | SWP_SHOWWINDOW;  // 0x43
 }  // namespace
+
+void BringWindowToFront(HWND window) {
+  ::SetWindowPos(window, HWND_TOPMOST, 0, 0, 0, 0, kFrontFlags);
+  ::SetWindowPos(window, HWND_NOTOPMOST, 0, 0, 0, 0, kFrontFlags);
+}
 
 void CzunpaDlg::RegisterHotkeys() {
   m_hotkeys = ReadHotkeyChords(AppHotkeyProfile());
@@ -47,18 +51,13 @@ void CzunpaDlg::OnHotKey(UINT modifiers, UINT key) {
   }
 }
 
-void CzunpaDlg::BringToFront() {
-  SetWindowPos(HWND_TOPMOST, 0, 0, 0, 0, kFrontFlags);
-  SetWindowPos(HWND_NOTOPMOST, 0, 0, 0, 0, kFrontFlags);
-}
-
 void CzunpaDlg::ToggleByHotkey() {
   if (m_bShownByHotkey) {
     ToTray();
     m_bShownByHotkey = false;
     return;
   }
-  BringToFront();
+  BringWindowToFront(m_hWnd);
   OnMenutrayTowindow();
   m_bShownByHotkey = true;
 }

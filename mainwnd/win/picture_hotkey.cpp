@@ -2,6 +2,8 @@
 // through the picture chat channel, and its picture is pasted back in its place.
 #include <windows.h>
 
+#include <iterator>
+
 #include "common/log.h"
 #include "im/win/wnd_help.h"
 #include "mainwnd/win/zunpa_dlg.h"
@@ -16,7 +18,7 @@ BOOL CzunpaDlg::OnPictureHotkey(MSG* msg) {
       return CSkinFrame::PreTranslateMessage(msg);
     }
     if (!IsWindowVisible()) {
-      BringToFront();
+      BringWindowToFront(m_hWnd);
       OnMenutrayTowindow();
       m_bShownByHotkey = true;
     }
@@ -29,6 +31,15 @@ BOOL CzunpaDlg::OnPictureHotkey(MSG* msg) {
 }
 
 bool CzunpaDlg::PictureFromChatText(const std::string& text) {
-  NotYet("图聊窗口");
-  return !text.empty();
+  if (m_nMode == kModeNone) {
+    ToggleChannel(kModeChat, false);
+    SendMessage(WM_ZUNPA_MODE, kModeChat, 0);
+  }
+  CzunpaDlgChnnlFunc& panel = m_dlgChat.m_dlgFunc;
+  const HWND front[] = {m_hWnd, m_dlgChat.m_hWnd, panel.m_hWnd};
+  for (HWND window : front) BringWindowToFront(window);
+  bool pasted = panel.TextToImage(text);
+  for (auto it = std::rbegin(front); it != std::rend(front); ++it)
+    ::SetWindowPos(*it, HWND_NOTOPMOST, 0, 0, 0, 0, kFrontFlags);
+  return pasted;
 }

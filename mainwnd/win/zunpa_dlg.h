@@ -69,7 +69,6 @@ class CzunpaDlg : public CSkinFrame {
   void ToggleByHotkey();
   BOOL OnPictureHotkey(MSG* msg);  // picture_hotkey.cpp
   bool PictureFromChatText(const std::string& text);
-  void BringToFront();
   void OpenHotkeySettings();
   void OnCloseHotkeySettings();
 
@@ -101,6 +100,10 @@ class CzunpaDlg : public CSkinFrame {
   CzunpaDlgChnnl m_dlgChat, m_dlgGift;
   HWND m_hChatFrame = nullptr, m_hGiftFrame = nullptr, m_hRingWindow = nullptr, m_hSkinWindow = nullptr;
 };
+
+// Shows the window and brings it in front of the others: topmost, then not topmost.
+inline constexpr UINT kFrontFlags = SWP_NOMOVE | SWP_NOSIZE | SWP_SHOWWINDOW;  // 0x43
+void BringWindowToFront(HWND window);
 
 // A window the bar opens that this build does not have yet (channel frames,
 // ring-song, skin selection, hotkey settings, About): logged once, nothing else.
