@@ -126,7 +126,7 @@ TEST_F(HotkeyTest, SettingsDialogMovesThePictureHotkey) {
   ASSERT_TRUE(bar);
   HWND dialog = OpenSettings(bar);
   ASSERT_TRUE(dialog);
-  EXPECT_FALSE(IsWindowEnabled(bar));  // modal
+  EXPECT_TRUE(wintest::WaitFor([&] { return !IsWindowEnabled(bar); }, 3000));  // modal
   EXPECT_EQ(wintest::WindowText(GetDlgItem(dialog, kPictureBox)), Named({VK_CONTROL, 'Q'}));
   EXPECT_EQ(wintest::WindowText(GetDlgItem(dialog, kMainBox)), Named({VK_CONTROL, 'W'}));
   EXPECT_EQ(wintest::WindowText(GetDlgItem(dialog, 1048)), "请您在热键输入框内同时按ctrl键+英文字母键");
