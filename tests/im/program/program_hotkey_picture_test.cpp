@@ -186,6 +186,25 @@ TEST_F(PictureHotkeyTest, NothingHappensWithoutAChatWindowOrASentence) {
       << m.Record() << seen << program_.Log();
 }
 
+TEST_F(PictureHotkeyTest, SavedChordTakesThePlaceOfCtrlQ) {
+  CWinApp profile;  // as the settings dialog saves Ctrl+Alt+P for pictures
+  profile.m_strProfileName = "zunpa";
+  profile.SetRegistryKey("RUVO");
+  for (auto [name, value] : {std::pair{"MainKey1", int{MOD_CONTROL}}, std::pair{"MainKey2", int{'W'}},
+                             std::pair{"QQKey1", int{MOD_CONTROL | MOD_ALT}}, std::pair{"QQKey2", int{'P'}}})
+    profile.WriteProfileInt("config", name, value);
+  HWND bar = StartProgram(ZUNPA_STANDIN_PORT);
+  ASSERT_TRUE(bar);
+  Messenger m(L"qq.exe", 1, kSentence);
+  ASSERT_TRUE(m.Top());
+  m.BringToFront();
+  wintest::PressKeys({VK_CONTROL, 'Q'});
+  Sleep(1500);
+  EXPECT_EQ(m.Record().find("WM_COPY"), std::string::npos) << m.Record();
+  wintest::PressKeys({VK_CONTROL, VK_MENU, 'P'});
+  EXPECT_TRUE(wintest::WaitFor([&] { return m.Record().find("paste-key ") != std::string::npos; }, 30000)) << m.Record();
+}
+
 TEST_F(PictureHotkeyTest, PanelCopyButtonPastesIntoTheTopmostChatWindow) {
   Messenger m(L"qq.exe", 1, L"你好");
   ASSERT_TRUE(m.Top());
