@@ -34,21 +34,23 @@ int Count(const std::string& text, const std::string& part) {
 }
 
 // The channel panel of the program once it shows (its input box is 1006).
+struct PanelSearch {
+  DWORD pid;
+  HWND found;
+};
+
+BOOL CALLBACK MatchPanel(HWND w, LPARAM l) {
+  auto* s = reinterpret_cast<PanelSearch*>(l);
+  DWORD owner = 0;
+  GetWindowThreadProcessId(w, &owner);
+  if (owner != s->pid || !IsWindowVisible(w) || !GetDlgItem(w, 1006)) return TRUE;
+  s->found = w;
+  return FALSE;
+}
+
 HWND VisiblePanel(DWORD pid) {
-  struct Search {
-    DWORD pid;
-    HWND found;
-  } search{pid, nullptr};
-  EnumWindows(
-      [](HWND w, LPARAM l) -> BOOL {
-        auto* s = reinterpret_cast<Search*>(l);
-        DWORD owner = 0;
-        GetWindowThreadProcessId(w, &owner);
-        if (owner != s->pid || !IsWindowVisible(w) || !GetDlgItem(w, 1006)) return TRUE;
-        s->found = w;
-        return FALSE;
-      },
-      reinterpret_cast<LPARAM>(&search));
+  PanelSearch search{pid, nullptr};
+  EnumWindows(MatchPanel, reinterpret_cast<LPARAM>(&search));
   return search.found;
 }
 
