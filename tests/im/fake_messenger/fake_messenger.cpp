@@ -5,9 +5,9 @@
 // windowless chats of the 2009 and 2010 generations, 4 RTX conversation) with
 // the sentence typed in its input box, and appends to the record file (UTF-8,
 // one line each) what its input receives: selections, copies, pastes with the
-// clipboard formats present at that moment, and the keys it gets. Dialog chats
-// and RTX conversations (kinds 1 and 4) also show each recorded line in their
-// message history.
+// clipboard formats present at that moment, and the keys it gets. RTX
+// conversations (kind 4) also show each recorded line in their message history
+// (a plain edit: writing into a rich edit history would move the focus).
 #include <windows.h>
 
 #include <cstdio>
@@ -18,7 +18,7 @@ namespace {
 std::wstring g_record;
 WNDPROC g_editProc = nullptr;
 HWND g_input = nullptr;
-HWND g_history = nullptr;  // kind 1: the record is shown in the message history too
+HWND g_history = nullptr;  // kind 4: the record is shown in the message history too
 
 // Windowless input: its text and its selection [start, end).
 std::wstring g_text;
@@ -197,7 +197,7 @@ int WINAPI wWinMain(HINSTANCE instance, HINSTANCE, PWSTR, int) {
     top = CreateDialogFrame(title);
     if (kind == 1) {
       // The message history: a rich edit directly under the window, which is not the input.
-      g_history = Child(top, L"RichEdit20W", L"", ES_MULTILINE | ES_READONLY | WS_VSCROLL, 0, 0, 380, 100);
+      Child(top, L"RichEdit20W", L"", ES_MULTILINE | ES_READONLY, 0, 0, 380, 100);
       HWND frame = Child(top, L"AfxWnd42", L"", 0, 0, 110, 380, 60);
       g_input = CreateEditInput(frame, L"RichEdit20W", sentence, 0);
     } else {
