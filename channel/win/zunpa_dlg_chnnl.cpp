@@ -9,10 +9,6 @@
 #include "skin/skin_layout.h"
 #include "win/afx.h"
 
-namespace {
-constexpr UINT_PTR kRestackTimer = 1;
-}  // namespace
-
 CzunpaDlgChnnl::CzunpaDlgChnnl() : CSkinFrame(IDD_ZUNPA_DLG_CHNNL, FrameKind::Channel) {}
 
 void CzunpaDlgChnnl::ReadSkin() {
@@ -58,19 +54,9 @@ bool CzunpaDlgChnnl::OnMessage(WndEvent& e) {
       e.result = Default(e);
       if (e.wParam) OnShow();
       return true;
-    case WM_TIMER:
-      if (e.wParam != kRestackTimer) return false;
-      // The frame's first painting may put its window system window above the
-      // panel's (Wine makes it then): showing the panel again puts it on top.
-      KillTimer(kRestackTimer);
-      if (m_dlgFunc.IsWindowVisible()) {
-        HWND focus = ::GetFocus();
-        m_dlgFunc.ShowWindow(SW_HIDE);
-        m_dlgFunc.ShowWindow(SW_SHOWNA);
-        RedrawWindow(m_dlgFunc.m_hWnd, nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_ALLCHILDREN | RDW_UPDATENOW);
-        if (focus && IsChild(m_dlgFunc.m_hWnd, focus)) ::SetFocus(focus);
-      }
-      return true;
+    case WM_WINDOWPOSCHANGED:
+      if (reinterpret_cast<WINDOWPOS*>(e.lParam)->flags & SWP_SHOWWINDOW) ShowPanel();
+      return false;
     case WM_LBUTTONUP:
       m_drag.End();
       return false;
@@ -151,12 +137,15 @@ void CzunpaDlgChnnl::OnShow() {
   if (main) ::GetWindowRect(main, &bar);
   SkinRect place = ChannelFramePlace(m_skin, {bar.left, bar.top, bar.right, bar.bottom}, m_nOffX, m_nOffY);
   SetWindowPos(nullptr, place.left, place.top, place.Width(), place.Height(), SWP_NOZORDER | SWP_NOACTIVATE);
-  CreatePanel();
+  CreatePanel();  // shown with the frame (ShowPanel)
+}
+
+// The panel is shown once the frame is visible and painted: under Wine the
+// frame's first painting maps its window on the screen, and a panel shown
+// before that would stay under it.
+void CzunpaDlgChnnl::ShowPanel() {
+  LayoutAndPaint();
   m_dlgFunc.ShowWindow(SW_SHOW);
-  if (!m_bRestacked) {
-    m_bRestacked = true;
-    SetTimer(kRestackTimer, 1);  // after the frame's first painting
-  }
 }
 
 // Hands the channel to the panel; creates the panel's window when it has none,
@@ -201,7 +190,12 @@ void CzunpaDlgChnnl::OnClose(WndEvent& e) {
   m_bShown = false;
   if (m_drag.Dragging()) m_drag.End();
   if (m_pPanel && m_pPanel->m_hWnd) m_pPanel->SendMessage(WM_CLOSE);
-  e.result = Default(e);  // the dialog is cancelled and hidden; its window stays for the next showing
+  // Cancelled and hidden now (the dialog manager would only post the
+  // cancel): the next channel is shown after this one is gone, and the
+  // activation does not move away from it later. The window stays for the
+  // next showing.
+  EndDialog(IDCANCEL);
+  e.result = 0;
 }
 
 void CzunpaDlgChnnl::OnReskin() {

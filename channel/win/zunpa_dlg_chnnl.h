@@ -38,9 +38,9 @@ class CzunpaDlgChnnl : public CSkinFrame {
   void OnReskin();
   void CloseAndTellMainWindow();
   void CreatePanel();
+  void ShowPanel();
 
   ChannelFrameSkin m_skin;
   CDragWindow m_drag;
   bool m_bShown = false;
-  bool m_bRestacked = false;  // the panel put back above the frame after its first showing
 };

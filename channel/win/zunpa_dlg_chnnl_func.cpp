@@ -196,6 +196,11 @@ bool CzunpaDlgChnnlFunc::OnMessage(WndEvent& e) {
       e.result = TRUE;
       return true;
     }
+    case WM_NCHITTEST:
+      // Where the panel shows its key colour the frame is meant: clicks there
+      // go to the window below (the close button, dragging).
+      e.result = HTTRANSPARENT;
+      return true;
     case WM_CLOSE: OnClose(e); return true;
     case WM_COMMAND:
       if (OnCommand(LOWORD(e.wParam))) return true;
@@ -289,7 +294,8 @@ void CzunpaDlgChnnlFunc::OnClose(WndEvent& e) {
     m_bHotkey = false;
   }
   if (m_dlgWeb.IsWindowVisible()) m_dlgWeb.SendMessage(WM_CLOSE);
-  e.result = Default(e);  // cancelled and hidden
+  EndDialog(IDCANCEL);  // cancelled and hidden now, with its frame
+  e.result = 0;
 }
 
 // --- the filter ---

@@ -18,6 +18,9 @@ bool CzunpaDlgChnnlWeb::OnMessage(WndEvent& e) {
       if (HWND view = m_web.GetSafeHwnd())
         ::SetWindowPos(view, nullptr, 0, 0, LOWORD(e.lParam), HIWORD(e.lParam), SWP_NOZORDER | SWP_NOACTIVATE);
       return false;
+    case WM_CLOSE:
+      EndDialog(IDCANCEL);  // hidden now
+      return true;
     default:
       return CDialog::OnMessage(e);
   }

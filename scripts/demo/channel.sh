@@ -6,6 +6,8 @@
 # follows for 图礼 with a picture gift sentence.
 #   scripts/demo.sh "今天好累" ["生日快乐"]
 # Screenshots: build/demo/channel-chat.png, build/demo/channel-gift.png
+# (clicks and keys through xdotool, the text as Unicode key strokes of
+# zunpa-type.exe: xdotool's typing of Chinese is unreliable under Wine)
 set -e
 cd "$(dirname "$0")/../.."
 chat=${1:-今天好累}
@@ -62,7 +64,8 @@ wait_picture() {  # mark (YU or LI)
     [ -n "$newest" ] && grep -q -- "-$1\.\(png\|jpg\|gif\)" "$newest" && return 0
     sleep 0.2
   done
-  echo "demo: no picture came for $1" >&2
+  import -window root "$out/failed.png"
+  echo "demo: no picture came for $1 (the screen: $out/failed.png)" >&2
   return 1
 }
 
@@ -73,7 +76,8 @@ run_channel() {  # button mark sentence shot
   # The input box of the panel docked above the bar.
   fx=$((x + offx)) fy=$((y + offyrich - frame_h))
   xdotool mousemove $((fx + box_x + 20)) $((fy + box_y + 10)) sleep 0.2 click 1 sleep 0.3
-  xdotool key End sleep 0.2 type --delay 120 "$3"
+  xdotool key End sleep 0.2
+  LANG=zh_CN.UTF-8 $WINE build/win64/tools/zunpa-type.exe "$3"
   sleep 0.5
   xdotool key Return
   wait_picture "$2"

@@ -146,19 +146,18 @@ void TypeText(const std::string& gbkText) {
 }
 
 void PressKey(WORD vk, bool ctrl) {
-  INPUT keys[4] = {};
-  int n = 0;
-  auto add = [&](WORD key, DWORD flags) {
-    keys[n].type = INPUT_KEYBOARD;
-    keys[n].ki.wVk = key;
-    keys[n++].ki.dwFlags = flags;
+  auto send = [](WORD key, DWORD flags) {
+    INPUT input = {};
+    input.type = INPUT_KEYBOARD;
+    input.ki.wVk = key;
+    input.ki.dwFlags = flags;
+    SendInput(1, &input, sizeof input);
+    Sleep(40);  // as a hand does: the program may read the key state while it handles the key
   };
-  if (ctrl) add(VK_CONTROL, 0);
-  add(vk, 0);
-  add(vk, KEYEVENTF_KEYUP);
-  if (ctrl) add(VK_CONTROL, KEYEVENTF_KEYUP);
-  SendInput(n, keys, sizeof keys[0]);
-  Sleep(50);
+  if (ctrl) send(VK_CONTROL, 0);
+  send(vk, 0);
+  send(vk, KEYEVENTF_KEYUP);
+  if (ctrl) send(VK_CONTROL, KEYEVENTF_KEYUP);
 }
 
 RECT WindowRect(HWND window) {
