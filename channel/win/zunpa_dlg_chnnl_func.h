@@ -33,6 +33,10 @@ class CzunpaDlgChnnlFunc : public CSkinPanel {
   void CopyToLocal();
   // CopyToLocal, then the picture is pasted into the topmost chat window.
   void CopyAndPaste();
+  // The picture hotkey's request (text_to_image.cpp): the sentence goes through
+  // SendText, the wait handles messages, the picture is copied and pasted into
+  // the topmost chat window. True when it was pasted.
+  bool TextToImage(std::string text);
   // Saves the shown picture under a name the user chooses.
   void SaveToLocal();
   // Replace text (picture gift panels with a result).

@@ -124,7 +124,7 @@ void CzunpaDlg::ToggleAutoStart() {
 bool CzunpaDlg::OnCommand(UINT id) {
   switch (id) {
     case ID_MENU_PROMOTE: OpenUrlInIE(g_strUrlMore); return true;
-    case ID_MENU_HOTKEY: NotYet("热键设置"); return true;
+    case ID_MENU_HOTKEY: OpenHotkeySettings(); return true;
     case ID_MENU_AUTOSTART: ToggleAutoStart(); return true;
     case ID_MENU_SKIN: OpenSkinSelection(); return true;
     case ID_MENU_SITE: OpenUrlInIE(g_strUrlProduct); return true;

@@ -26,7 +26,7 @@ void NotYet(const char* what) {
   WriteLog(Fmt("%s：该窗口尚未提供", what));
 }
 
-CzunpaDlg::CzunpaDlg() : CSkinFrame(IDD_ZUNPA_DIALOG, FrameKind::Main) {
+CzunpaDlg::CzunpaDlg() : CSkinFrame(IDD_ZUNPA_DIALOG, FrameKind::Main), m_hotKeySetDlg(this) {
   m_menu.m_nItemHeight = GetSystemMetrics(SM_CYMENU);
   m_menu.m_nSeparatorHeight = m_menu.m_nItemHeight / 2;
   m_menu.m_nTotalHeight = m_menu.m_nSeparatorHeight;
@@ -123,13 +123,14 @@ bool CzunpaDlg::OnMessage(WndEvent& e) {
     case WM_ZUNPA_REOPEN: OnReopenChannel(); return true;
     case WM_COPYDATA: OnCopyData(reinterpret_cast<const COPYDATASTRUCT*>(e.lParam)); e.result = TRUE; return true;
     case WM_DISPLAYCHANGE: OnDisplayChange(); return false;
-    case WM_ZUNPA_HOTKEYS_OFF: m_bHotkeysEnabled = e.wParam == 0; NotYet("热键"); return true;
-    case WM_ZUNPA_CLOSE_HOTKEY_DLG: NotYet("热键设置"); return true;
+    case WM_ZUNPA_HOTKEYS_OFF: m_bHotkeysEnabled = e.wParam == 0; return true;
+    case WM_ZUNPA_CLOSE_HOTKEY_DLG: OnCloseHotkeySettings(); return true;
     case WM_ZUNPA_FILE_DIALOG: m_hFileDialog = reinterpret_cast<HWND>(e.wParam); return true;
     case WM_ZUNPA_INPUT_READY: OnInputReady(e.wParam != 0); return true;
     case WM_ZUNPA_DIALOGS_TOP: OnBringDialogsToTop(); return true;
     case WM_DESTROY: OnDestroy(); return false;
     case WM_LBUTTONUP: OnLButtonUp(); return false;
+    case WM_HOTKEY: OnHotKey(LOWORD(e.lParam), HIWORD(e.lParam)); e.result = 0; return true;
     case WM_MEASUREITEM:
       if (reinterpret_cast<MEASUREITEMSTRUCT*>(e.lParam)->CtlType != ODT_MENU) return false;
       m_menu.MeasureItem(*reinterpret_cast<MEASUREITEMSTRUCT*>(e.lParam));
@@ -167,8 +168,7 @@ BOOL CzunpaDlg::PreTranslateMessage(MSG* msg) {
       if (msg->wParam == VK_RETURN || msg->wParam == VK_ESCAPE) return TRUE;  // neither closes the bar
       break;
     case WM_ZUNPA_HOTKEY_POSTED:
-      NotYet("热键");
-      return TRUE;
+      return OnHotkeyPosted(msg);
     default:
       break;
   }
@@ -208,6 +208,9 @@ BOOL CzunpaDlg::OnInitDialog() {
   m_drag.Attach(m_hWnd);
   CreateOwnedWindows();
   m_bShownByHotkey = true;
+  m_nMainKeyId = GlobalAddAtomA("QQKEYID111ww1") & 0xFFFF;
+  m_nPictureKeyId = GlobalAddAtomA("MAINWNDID111") & 0xFFFF;
+  RegisterHotkeys();
   LayoutAndPaint();
   if (g_bSilent) {
     m_bStartHidden = true;
@@ -371,13 +374,17 @@ void CzunpaDlg::OnInputReady(bool ready) {
 }
 
 void CzunpaDlg::OnBringDialogsToTop() {
-  if (Visible(m_hFileDialog)) {
-    BringWindowToTop(m_hFileDialog);
-    ::SetWindowPos(m_hFileDialog, HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE);
+  for (HWND dialog : {m_hotKeySetDlg.m_hWnd, m_hFileDialog}) {
+    if (!Visible(dialog)) continue;
+    BringWindowToTop(dialog);
+    ::SetWindowPos(dialog, HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE);
   }
 }
 
-void CzunpaDlg::OnDestroy() { RemoveTrayIcon(); }
+void CzunpaDlg::OnDestroy() {
+  UnregisterHotkeys();
+  RemoveTrayIcon();
+}
 
 void CzunpaDlg::OnTagLibrariesReplaced() {
   if (MessageBoxGbk(m_hWnd, "标签库更新已完成，是否现在生效？", "Zunpa", MB_YESNO) != IDYES) return;

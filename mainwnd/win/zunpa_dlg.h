@@ -8,7 +8,9 @@
 
 #include "channel/win/zunpa_dlg_chnnl.h"
 #include "mainwnd/bar_layout.h"
+#include "mainwnd/hotkey_rules.h"
 #include "mainwnd/win/drag_window.h"
+#include "mainwnd/win/hotkey_set_dlg.h"
 #include "mainwnd/win/zunpa_dlg_about.h"
 #include "mainwnd/win/zunpa_dlg_exskin.h"
 #include "mainwnd/win/zunpa_dlg_ling.h"
@@ -64,6 +66,17 @@ class CzunpaDlg : public CSkinFrame {
   bool OnCommand(UINT id);
   void OnTagLibrariesReplaced();
 
+  // The global hotkeys (hotkeys.cpp).
+  void RegisterHotkeys();
+  void UnregisterHotkeys();
+  void OnHotKey(UINT modifiers, UINT key);
+  BOOL OnHotkeyPosted(MSG* msg);
+  void ToggleByHotkey();
+  BOOL OnPictureHotkey(MSG* msg);  // picture_hotkey.cpp
+  bool PictureFromChatText(const std::string& text);
+  void OpenHotkeySettings();
+  void OnCloseHotkeySettings();
+
   // Channel buttons and the windows they open.
   void CreateChannelFrames();
   void ToggleChannel(int mode, bool reopenOnly);
@@ -79,6 +92,10 @@ class CzunpaDlg : public CSkinFrame {
   BarSkin m_skin;
   int m_faceWidth = 0, m_faceHeight = 0, m_exfaceWidth = 0, m_exfaceHeight = 0;
   bool m_bHotkeysEnabled = true;
+  bool m_bHotkeyBusy = false;  // a picture hotkey is being handled
+  zunpa::HotkeyChords m_hotkeys;
+  int m_nMainKeyId = 0, m_nPictureKeyId = 0;  // registration identifiers (from global atoms)
+  CHotKeySetDlg m_hotKeySetDlg;
   HWND m_hFileDialog = nullptr;  // registered by WM_USER+14
   CDragWindow m_drag;
   CzunpaMenu m_menu;
@@ -94,6 +111,10 @@ class CzunpaDlg : public CSkinFrame {
   CzunpaDlgChnnl m_dlgChat, m_dlgGift;
   HWND m_hChatFrame = nullptr, m_hGiftFrame = nullptr, m_hRingWindow = nullptr, m_hSkinWindow = nullptr;
 };
+
+// Shows the window and brings it in front of the others: topmost, then not topmost.
+inline constexpr UINT kFrontFlags = SWP_NOMOVE | SWP_NOSIZE | SWP_SHOWWINDOW;  // 0x43
+void BringWindowToFront(HWND window);
 
 // A window the bar opens that this build does not have yet (channel frames,
 // ring-song, skin selection, hotkey settings, About): logged once, nothing else.

@@ -10,86 +10,13 @@
 #include <string>
 
 #include "im/win/wnd_help.h"
+#include "messenger.h"
 #include "win/afx.h"
 
 using namespace zunpa;
+using imtest::Messenger;
 
 namespace {
-
-std::wstring TempFolder() {
-  wchar_t temp[MAX_PATH] = {};
-  GetTempPathW(MAX_PATH, temp);
-  std::wstring folder = std::wstring(temp) + L"zunpa-im-test\\";
-  CreateDirectoryW(folder.c_str(), nullptr);
-  return folder;
-}
-
-// One running stand-in messenger with its chat window.
-class Messenger {
- public:
-  Messenger(const wchar_t* processName, int kind, const std::wstring& sentence, const std::wstring& title = L"") {
-    const std::wstring folder = TempFolder();
-    const std::wstring exe = folder + processName;
-    record_ = folder + processName + L"-" + std::to_wstring(kind) + L".txt";
-    DeleteFileW(record_.c_str());
-    CopyFileW(Wide(ZUNPA_FAKE_MESSENGER).c_str(), exe.c_str(), FALSE);
-    std::wstring command = L"\"" + exe + L"\" " + std::to_wstring(kind) + L" \"" + record_ + L"\" \"" + sentence + L"\"";
-    if (!title.empty()) command += L" \"" + title + L"\"";
-    STARTUPINFOW si = {};
-    si.cb = sizeof si;
-    if (!CreateProcessW(exe.c_str(), command.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &si, &pi_)) return;
-    for (int i = 0; i < 200 && !top_; ++i) {
-      Sleep(50);
-      if (Record().find("ready") != std::string::npos) top_ = FindTop();
-    }
-  }
-  ~Messenger() {
-    if (top_) PostMessageW(top_, WM_CLOSE, 0, 0);
-    if (pi_.hProcess) {
-      if (WaitForSingleObject(pi_.hProcess, 5000) != WAIT_OBJECT_0) TerminateProcess(pi_.hProcess, 1);
-      CloseHandle(pi_.hProcess);
-      CloseHandle(pi_.hThread);
-    }
-  }
-  HWND Top() const { return top_; }
-  // What the chat window's input received, one line each (ASCII).
-  std::string Record() const {
-    std::string text;
-    if (FILE* f = _wfopen(record_.c_str(), L"rb")) {
-      char buffer[4096];
-      for (size_t n; (n = fread(buffer, 1, sizeof buffer, f)) > 0;) text.append(buffer, n);
-      fclose(f);
-    }
-    return text;
-  }
-  // Keystrokes arrive after their sender has gone on: the record once it holds `line`.
-  std::string RecordOnce(const char* line) const {
-    std::string record = Record();
-    for (int i = 0; i < 100 && record.find(line) == std::string::npos; ++i) {
-      Sleep(20);
-      record = Record();
-    }
-    return record;
-  }
-  void BringToFront() const {
-    SetWindowPos(top_, HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE);
-    SetForegroundWindow(top_);
-    for (int i = 0; i < 50 && GetForegroundWindow() != top_; ++i) Sleep(20);
-  }
-
- private:
-  HWND FindTop() const {
-    for (HWND w = GetWindow(GetDesktopWindow(), GW_CHILD); w; w = GetWindow(w, GW_HWNDNEXT)) {
-      DWORD pid = 0;
-      GetWindowThreadProcessId(w, &pid);
-      if (pid == pi_.dwProcessId && IsWindowVisible(w) && !GetParent(w)) return w;
-    }
-    return nullptr;
-  }
-  PROCESS_INFORMATION pi_ = {};
-  std::wstring record_;
-  HWND top_ = nullptr;
-};
 
 TEST(ImChatWindow, EachKindIsFoundRecognisedAndRead) {
   struct Case {

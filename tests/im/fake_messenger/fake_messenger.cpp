@@ -5,7 +5,9 @@
 // windowless chats of the 2009 and 2010 generations, 4 RTX conversation) with
 // the sentence typed in its input box, and appends to the record file (UTF-8,
 // one line each) what its input receives: selections, copies, pastes with the
-// clipboard formats present at that moment, and the keys it gets.
+// clipboard formats present at that moment, and the keys it gets. RTX
+// conversations (kind 4) also show each recorded line in their message history
+// (a plain edit: writing into a rich edit history would move the focus).
 #include <windows.h>
 
 #include <cstdio>
@@ -16,6 +18,7 @@ namespace {
 std::wstring g_record;
 WNDPROC g_editProc = nullptr;
 HWND g_input = nullptr;
+HWND g_history = nullptr;  // kind 4: the record is shown in the message history too
 
 // Windowless input: its text and its selection [start, end).
 std::wstring g_text;
@@ -28,6 +31,12 @@ void Record(const std::wstring& line) {
   if (FILE* f = _wfopen(g_record.c_str(), L"ab")) {
     fprintf(f, "%s\n", utf8);
     fclose(f);
+  }
+  if (g_history) {
+    const std::wstring shown = line + L"\r\n";
+    SendMessageW(g_history, EM_SETSEL, -1, -1);
+    SendMessageW(g_history, EM_REPLACESEL, FALSE, reinterpret_cast<LPARAM>(shown.c_str()));
+    SendMessageW(g_history, EM_SCROLLCARET, 0, 0);
   }
 }
 
@@ -64,6 +73,13 @@ LRESULT CALLBACK EditProc(HWND w, UINT msg, WPARAM wp, LPARAM lp) {
       if (wp == 'V' && CtrlDown()) Record(L"paste-key " + ClipboardFormats());
       break;
     case WM_SETFOCUS: Record(L"focus"); break;
+    case WM_CHAR:
+      // Wine's ANSI rich edit turns a typed double-byte character into "??": put it in as text.
+      if (wp >= 0x80) {
+        const wchar_t typed[2] = {static_cast<wchar_t>(wp), 0};
+        return CallWindowProcW(g_editProc, w, EM_REPLACESEL, TRUE, reinterpret_cast<LPARAM>(typed));
+      }
+      break;
     case WM_GETDLGCODE:  // like a chat input: the dialog does not select all of it on focus
       return CallWindowProcW(g_editProc, w, msg, wp, lp) & ~DLGC_HASSETSEL;
   }
@@ -185,6 +201,7 @@ int WINAPI wWinMain(HINSTANCE instance, HINSTANCE, PWSTR, int) {
       HWND frame = Child(top, L"AfxWnd42", L"", 0, 0, 110, 380, 60);
       g_input = CreateEditInput(frame, L"RichEdit20W", sentence, 0);
     } else {
+      g_history = Child(top, L"Edit", L"", ES_MULTILINE | ES_READONLY | WS_VSCROLL, 0, 0, 380, 100);
       g_input = CreateEditInput(top, L"RichEdit20A", sentence, 110);
     }
     Child(top, L"Button", L"发送(S)", BS_PUSHBUTTON, 300, 180, 80, 24);

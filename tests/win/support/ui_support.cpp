@@ -110,6 +110,27 @@ void ClickAt(HWND window, int x, int y) {
   SendMouse(p.x, p.y, MOUSEEVENTF_LEFTUP);
 }
 
+void PressKeys(std::initializer_list<WORD> keys) {
+  auto send = [](WORD key, DWORD flags) {
+    INPUT in = {};
+    in.type = INPUT_KEYBOARD;
+    in.ki.wVk = key;
+    in.ki.dwFlags = flags;
+    SendInput(1, &in, sizeof in);
+  };
+  for (WORD key : keys) send(key, 0);
+  Sleep(150);  // the receiver reads the held keys (GetAsyncKeyState) while it takes the last one
+  for (auto it = keys.end(); it != keys.begin();) send(*--it, KEYEVENTF_KEYUP);
+  Sleep(100);
+}
+
+std::string WindowText(HWND window) {
+  wchar_t text[512] = {};
+  DWORD_PTR length = 0;
+  SendMessageTimeoutW(window, WM_GETTEXT, 512, reinterpret_cast<LPARAM>(text), SMTO_ABORTIFHUNG, 3000, &length);
+  return Narrow(text);
+}
+
 void TypeText(const std::string& gbkText) {
   for (wchar_t c : Wide(gbkText)) {
     INPUT keys[2] = {};

@@ -4,6 +4,7 @@
 
 #include <windows.h>
 
+#include <initializer_list>
 #include <string>
 
 #include "support/win_test_support.h"
@@ -40,6 +41,11 @@ void ClickAt(HWND window, int x, int y);
 void PressAt(HWND window, int x, int y);    // button down
 void ReleaseAt(HWND window, int x, int y);  // button up (after moving there)
 void MoveMouseTo(int screenX, int screenY);
+// Real keyboard input: the keys go down in order and come up in reverse (a chord such as
+// {VK_CONTROL, 'Q'}); the keyboard focus of the moment receives them.
+void PressKeys(std::initializer_list<WORD> keys);
+// The text of another process's window (WM_GETTEXT), GBK.
+std::string WindowText(HWND window);
 
 // Real keyboard input to the window with the focus: text as Unicode key
 // strokes (GBK in), and one key, with Ctrl held when `ctrl`.

@@ -1,0 +1,85 @@
+// The main window's two global hotkeys: registration, reception, the
+// main-window toggle and the settings dialog.
+#include <windows.h>
+
+#include "common/log.h"
+#include "mainwnd/win/zunpa_dlg.h"
+#include "win/afx.h"
+
+using namespace zunpa;
+
+namespace {
+constexpr LPARAM kMainHotkey = 0, kPictureHotkey = 1;
+}  // namespace
+
+void BringWindowToFront(HWND window) {
+  ::SetWindowPos(window, HWND_TOPMOST, 0, 0, 0, 0, kFrontFlags);
+  ::SetWindowPos(window, HWND_NOTOPMOST, 0, 0, 0, 0, kFrontFlags);
+}
+
+void CzunpaDlg::RegisterHotkeys() {
+  m_hotkeys = ReadHotkeyChords(AppHotkeyProfile());
+  UnregisterHotkeys();
+  // The main-window chord goes under the picture atom's identifier and the other way round:
+  // the identifiers only pair registration with unregistration.
+  if (!RegisterHotKey(m_hWnd, m_nMainKeyId, m_hotkeys.main.modifiers, m_hotkeys.main.key))
+    MessageBoxGbk(m_hWnd, "热键注册发生冲突", "Zunpa", MB_OK);
+  if (!RegisterHotKey(m_hWnd, m_nPictureKeyId, m_hotkeys.picture.modifiers, m_hotkeys.picture.key))
+    MessageBoxGbk(m_hWnd, "热键注册发生冲突", "Zunpa", MB_OK);
+}
+
+void CzunpaDlg::UnregisterHotkeys() {
+  UnregisterHotKey(m_hWnd, m_nMainKeyId);
+  UnregisterHotKey(m_hWnd, m_nPictureKeyId);
+}
+
+void CzunpaDlg::OnHotKey(UINT modifiers, UINT key) {
+  if (!m_bHotkeysEnabled) return;
+  const HotkeyChord pressed{modifiers, key};
+  if (pressed == m_hotkeys.main) {
+    PostMessage(WM_ZUNPA_HOTKEY_POSTED, 1, kMainHotkey);
+  } else if (pressed == m_hotkeys.picture) {
+    if (m_nMode == kModeGift && m_hGiftFrame) {
+      ::SendMessageW(m_hGiftFrame, WM_CLOSE, 0, 0);
+      SendMessage(WM_ZUNPA_MODE, kModeNone, 0);
+    }
+    if (m_nMode == kModeRing) {
+      if (m_hRingWindow) ::SendMessageW(m_hRingWindow, WM_CLOSE, 0, 0);
+      SendMessage(WM_ZUNPA_MODE, kModeNone, 0);
+    }
+    PostMessage(WM_ZUNPA_HOTKEY_POSTED, 1, kPictureHotkey);
+  }
+}
+
+void CzunpaDlg::ToggleByHotkey() {
+  if (m_bShownByHotkey) {
+    ToTray();
+    m_bShownByHotkey = false;
+    return;
+  }
+  BringWindowToFront(m_hWnd);
+  OnMenutrayTowindow();
+  m_bShownByHotkey = true;
+}
+
+// WM_USER+10 as it is taken from the queue; the settings dialog holds the hotkeys back.
+BOOL CzunpaDlg::OnHotkeyPosted(MSG* msg) {
+  if (msg->wParam != 1 || m_hotKeySetDlg.m_hWnd) return CSkinFrame::PreTranslateMessage(msg);
+  if (msg->lParam == kMainHotkey) {
+    ToggleByHotkey();
+    return CSkinFrame::PreTranslateMessage(msg);
+  }
+  if ((m_hSkinWindow && ::IsWindowVisible(m_hSkinWindow)) || m_bHotkeyBusy) return CSkinFrame::PreTranslateMessage(msg);
+  return OnPictureHotkey(msg);
+}
+
+void CzunpaDlg::OpenHotkeySettings() {
+  OnInputReady(false);
+  m_hotKeySetDlg.DoModal();
+  OnInputReady(true);
+  RegisterHotkeys();  // the profile is read again: saved chords work at once
+}
+
+void CzunpaDlg::OnCloseHotkeySettings() {
+  if (m_hotKeySetDlg.IsWindowVisible()) m_hotKeySetDlg.EndDialog(0);
+}
