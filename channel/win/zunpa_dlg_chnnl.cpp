@@ -67,11 +67,7 @@ bool CzunpaDlgChnnl::OnMessage(WndEvent& e) {
       return true;
     case WM_ACTIVATEAPP:
     case WM_ACTIVATE:
-      e.result = Default(e);
-      if (LOWORD(e.wParam) != 0) {
-        SetActiveWindow(m_hWnd);
-        if (HWND main = AfxGetMainWndHandle()) ::SendMessageW(main, WM_ZUNPA_DIALOGS_TOP, 0, 0);
-      }
+      OnProgramWindowActivate(*this, e, true);
       return true;
     default:
       return CSkinFrame::OnMessage(e);

@@ -226,9 +226,7 @@ bool CzunpaDlgChnnlFunc::OnMessage(WndEvent& e) {
       return false;
     case WM_ACTIVATEAPP:
     case WM_ACTIVATE:
-      e.result = Default(e);
-      if (LOWORD(e.wParam) != 0)
-        if (HWND main = AfxGetMainWndHandle()) ::SendMessageW(main, WM_ZUNPA_DIALOGS_TOP, 0, 0);
+      OnProgramWindowActivate(*this, e, false);
       return true;
     default:
       return CSkinPanel::OnMessage(e);

@@ -397,3 +397,10 @@ void CzunpaDlg::OnTagLibrariesReplaced() {
   EnableWindow(TRUE);
   if (ok) MessageBoxGbk(m_hWnd, "生效成功", "Zunpa", MB_OK);
 }
+
+void OnProgramWindowActivate(CWnd& window, WndEvent& e, bool keepActive) {
+  e.result = window.Default(e);
+  if (LOWORD(e.wParam) == 0) return;
+  if (keepActive) SetActiveWindow(window.m_hWnd);
+  if (HWND main = AfxGetMainWndHandle()) ::SendMessageW(main, WM_ZUNPA_DIALOGS_TOP, 0, 0);
+}

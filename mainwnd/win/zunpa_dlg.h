@@ -138,3 +138,8 @@ enum : UINT {
   WM_ZUNPA_INPUT_READY = WM_USER + 15,
   WM_ZUNPA_DIALOGS_TOP = WM_USER + 16,
 };
+
+// WM_ACTIVATE / WM_ACTIVATEAPP of a window of the program beside the bar: the
+// default runs, then on activation the window stays the active one (when
+// `keepActive`) and the program's dialogs come above it.
+void OnProgramWindowActivate(CWnd& window, WndEvent& e, bool keepActive);

@@ -198,11 +198,7 @@ bool CzunpaDlgLingFunc::OnMessage(WndEvent& e) {
       return true;
     case WM_ACTIVATEAPP:
     case WM_ACTIVATE:
-      e.result = Default(e);
-      if (LOWORD(e.wParam) != 0) {
-        SetActiveWindow(m_hWnd);
-        if (HWND main = AfxGetMainWndHandle()) ::SendMessageW(main, WM_ZUNPA_DIALOGS_TOP, 0, 0);
-      }
+      OnProgramWindowActivate(*this, e, true);
       return true;
     default:
       return CDialog::OnMessage(e);

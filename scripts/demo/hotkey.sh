@@ -10,23 +10,7 @@
 set -e
 cd "$(dirname "$0")/../.."
 sentence=${1:-今天好累}
-if [ -z "$ZUNPA_NO_BUILD" ]; then  # set it to use the present build as it is
-  ./scripts/setup.sh >/dev/null
-  ./scripts/build.sh native win64 >/dev/null
-fi
-set --  # the sourced environment script reads its own arguments
-. ./scripts/wine-env.sh build/win64
-unset ZUNPA_KEEP_DISPLAY
-trap zunpa_wine_down EXIT INT TERM
-zunpa_wine_up
-dist="Z:$(pwd | tr / '\\')\\build\\win64\\dist\\"
-sh libraries/register-profile.sh "$dist"
-$WINE reg add 'HKCU\Software\RUVO\zunpa\skin' /v path /t REG_SZ /d "${dist}skin\\default\\" /f >/dev/null
-$WINE reg add 'HKCU\Software\RUVO\zunpa\skin' /v style /t REG_SZ /d NORMAL /f >/dev/null
-. ./scripts/run-services.sh
-trap '[ -n "$ZUNPA_SERVICES_PID" ] && kill $ZUNPA_SERVICES_PID 2>/dev/null; zunpa_wine_down' EXIT INT TERM
-out=build/demo
-mkdir -p $out
+. ./scripts/demo-program.sh
 
 # The stand-in messenger under a messenger's name, with an empty chat input.
 chat="$WINEPREFIX/drive_c/zunpa-demo"

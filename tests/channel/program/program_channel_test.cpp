@@ -114,20 +114,6 @@ HWND FindChildOfClass(HWND parent, const wchar_t* cls) {
   return search.found;
 }
 
-struct PanelSearch {
-  DWORD pid;
-  HWND found;
-};
-
-BOOL CALLBACK MatchPanel(HWND w, LPARAM l) {
-  auto* s = reinterpret_cast<PanelSearch*>(l);
-  DWORD pid = 0;
-  GetWindowThreadProcessId(w, &pid);
-  if (pid != s->pid || !IsWindowVisible(w) || !GetDlgItem(w, 1006)) return TRUE;
-  s->found = w;
-  return FALSE;
-}
-
 std::string WindowTextOf(HWND window) {
   wchar_t text[256] = {};
   SendMessageW(window, WM_GETTEXT, 256, reinterpret_cast<LPARAM>(text));
@@ -232,11 +218,7 @@ class ChannelProgramTest : public testing::Test {
     return panel;
   }
 
-  HWND VisiblePanel() const {
-    PanelSearch search{p_.pid, nullptr};
-    EnumWindows(MatchPanel, reinterpret_cast<LPARAM>(&search));
-    return search.found;
-  }
+  HWND VisiblePanel() const { return wintest::VisibleWindowWithItem(p_.pid, 1006); }
 
   static HWND View(HWND panel) { return panel ? FindChildOfClass(panel, L"ZunpaPageView") : nullptr; }
   static HWND Input(HWND panel) { return GetDlgItem(panel, 1006); }

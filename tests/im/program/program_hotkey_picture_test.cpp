@@ -34,25 +34,7 @@ int Count(const std::string& text, const std::string& part) {
 }
 
 // The channel panel of the program once it shows (its input box is 1006).
-struct PanelSearch {
-  DWORD pid;
-  HWND found;
-};
-
-BOOL CALLBACK MatchPanel(HWND w, LPARAM l) {
-  auto* s = reinterpret_cast<PanelSearch*>(l);
-  DWORD owner = 0;
-  GetWindowThreadProcessId(w, &owner);
-  if (owner != s->pid || !IsWindowVisible(w) || !GetDlgItem(w, 1006)) return TRUE;
-  s->found = w;
-  return FALSE;
-}
-
-HWND VisiblePanel(DWORD pid) {
-  PanelSearch search{pid, nullptr};
-  EnumWindows(MatchPanel, reinterpret_cast<LPARAM>(&search));
-  return search.found;
-}
+HWND VisiblePanel(DWORD pid) { return wintest::VisibleWindowWithItem(pid, 1006); }
 
 class PictureHotkeyTest : public testing::Test {
  protected:

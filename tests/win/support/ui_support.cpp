@@ -227,6 +227,29 @@ BOOL CALLBACK AppendStaticText(HWND child, LPARAM param) {
 
 }  // namespace
 
+namespace {
+struct ItemQuery {
+  DWORD pid;
+  int itemId;
+  HWND found = nullptr;
+};
+
+BOOL CALLBACK MatchWindowWithItem(HWND hwnd, LPARAM param) {
+  auto* q = reinterpret_cast<ItemQuery*>(param);
+  DWORD pid = 0;
+  GetWindowThreadProcessId(hwnd, &pid);
+  if (pid != q->pid || !IsWindowVisible(hwnd) || !GetDlgItem(hwnd, q->itemId)) return TRUE;
+  q->found = hwnd;
+  return FALSE;
+}
+}  // namespace
+
+HWND VisibleWindowWithItem(DWORD pid, int itemId) {
+  ItemQuery q{pid, itemId};
+  EnumWindows(MatchWindowWithItem, reinterpret_cast<LPARAM>(&q));
+  return q.found;
+}
+
 HWND WaitForMessageBox(const std::string& caption, DWORD timeoutMs, HWND except) {
   BoxQuery q{Wide(caption), except};
   WaitFor([&] {

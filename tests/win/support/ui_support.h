@@ -57,6 +57,10 @@ RECT WindowRect(HWND window);
 COLORREF ScreenPixel(int x, int y);
 // The text of a tooltip control of another process (TTM_GETTEXTW through its memory).
 std::string TooltipText(HWND tooltip, HWND tool);
+// A visible top-level window of the process that has a control with this id
+// (the channel panel: its input box 1006); null when none shows now.
+HWND VisibleWindowWithItem(DWORD pid, int itemId);
+
 // A visible message box (dialog class #32770) captioned `caption`, in any
 // process, other than `except`; waits up to `timeoutMs`, null on time-out.
 // Under Wine a box with a warning icon can take tens of seconds to appear.

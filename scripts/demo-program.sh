@@ -1,0 +1,21 @@
+# Sourced by the demos in scripts/demo/ (from the source folder): builds unless
+# ZUNPA_NO_BUILD is set, starts the private X display and Wine, points the
+# profile at the build's program folder (libraries, default skin, normal style),
+# starts the loopback stand-in services and makes the output folder $out.
+if [ -z "$ZUNPA_NO_BUILD" ]; then  # set it to use the present build as it is
+  ./scripts/setup.sh >/dev/null
+  ./scripts/build.sh native win64 >/dev/null
+fi
+set --  # the sourced environment script reads its own arguments
+. ./scripts/wine-env.sh build/win64
+unset ZUNPA_KEEP_DISPLAY
+trap zunpa_wine_down EXIT INT TERM
+zunpa_wine_up
+dist="Z:$(pwd | tr / '\\')\\build\\win64\\dist\\"
+sh libraries/register-profile.sh "$dist"
+$WINE reg add 'HKCU\Software\RUVO\zunpa\skin' /v path /t REG_SZ /d "${dist}skin\\default\\" /f >/dev/null
+$WINE reg add 'HKCU\Software\RUVO\zunpa\skin' /v style /t REG_SZ /d NORMAL /f >/dev/null
+. ./scripts/run-services.sh
+trap '[ -n "$ZUNPA_SERVICES_PID" ] && kill $ZUNPA_SERVICES_PID 2>/dev/null; zunpa_wine_down' EXIT INT TERM
+out=build/demo
+mkdir -p $out
