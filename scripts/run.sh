@@ -16,13 +16,7 @@ if [ -z "$ZUNPA_KEEP_DISPLAY" ]; then
 fi
 # The installed program's library paths, as the updater writes them.
 sh libraries/register-profile.sh "Z:$(pwd | tr / '\\')\\build\\win64\\dist\\"
-# The installed versions, as the installer records them: those of the release the
-# local update server publishes from this build (scripts/run-services.sh). At its
-# start the program runs zunpaUpdate.exe, which asks that server and finds it current.
-record_version() { $WINE reg add "HKCU\\Software\\RUVO\\zunpaUpdate\\$1" /v version /t REG_SZ /d "$2" /f >/dev/null; }
-record_version main "${ZUNPA_RELEASE_MAIN:-2.2.0.0.1}"
-record_version tuliao "${ZUNPA_RELEASE_CHAT:-1.0.0.0.1}"
-record_version tuli "${ZUNPA_RELEASE_GIFT:-1.0.0.0.1}"
+zunpa_record_release_versions
 [ -f scripts/run-services.sh ] && . ./scripts/run-services.sh
 echo "== starting zunpa.exe (display $DISPLAY); its log: build/win64/dist/log.txt"
 LANG=zh_CN.UTF-8 $WINE build/win64/dist/zunpa.exe "$@"
