@@ -28,6 +28,7 @@ zunpa_wine_up() {
     LANG=zh_CN.UTF-8 $WINE wineboot -i >/dev/null 2>&1 || true
     $WINESERVER -w
     zunpa_wine_fonts
+    zunpa_wine_settings
   fi
   $WINESERVER -p
   $WINE cmd /c exit >/dev/null 2>&1 || true   # the server is up and the prefix current
@@ -42,6 +43,16 @@ zunpa_wine_fonts() {
   for f in Tahoma "MS Shell Dlg" "MS Shell Dlg 2" "Segoe UI"; do
     $WINE reg add "HKLM\\Software\\Microsoft\\Windows NT\\CurrentVersion\\FontLink\\SystemLink" /v "$f" /t REG_MULTI_SZ /d "wqy-microhei.ttc,WenQuanYi Micro Hei" /f >/dev/null 2>&1
   done
+  $WINESERVER -w
+}
+
+# No window manager runs on the private display: Wine is told to manage no
+# window itself (hiding a managed window otherwise waits 2 s for a window
+# manager that never answers), and a crash ends the process at once with its
+# backtrace on stderr instead of waiting behind a crash dialog.
+zunpa_wine_settings() {
+  $WINE reg add "HKCU\\Software\\Wine\\X11 Driver" /v Managed /t REG_SZ /d N /f >/dev/null 2>&1
+  $WINE reg add "HKCU\\Software\\Wine\\WineDbg" /v ShowCrashDialog /t REG_DWORD /d 0 /f >/dev/null 2>&1
   $WINESERVER -w
 }
 

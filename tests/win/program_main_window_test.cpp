@@ -1,5 +1,6 @@
 // The main window inside the test process: re-skinning and the layer's message routes.
 #include <gtest/gtest.h>
+#include <shlwapi.h>
 
 #include "app/globals.h"
 #include "mainwnd/win/zunpa_dlg.h"
@@ -17,6 +18,14 @@ std::string DistFolder() {
 class MainWindowTest : public testing::Test {
  protected:
   void SetUp() override {
+    // A profile of its own, with hotkeys that no zunpa.exe started by other
+    // tests holds at the same time.
+    app_.m_strProfileName = "zunpa-window-test";
+    app_.SetRegistryKey("RUVO");
+    app_.WriteProfileInt("config", "MainKey1", MOD_CONTROL | MOD_ALT | MOD_SHIFT);
+    app_.WriteProfileInt("config", "MainKey2", VK_F11);
+    app_.WriteProfileInt("config", "QQKey1", MOD_CONTROL | MOD_ALT | MOD_SHIFT);
+    app_.WriteProfileInt("config", "QQKey2", VK_F12);
     Gdiplus::GdiplusStartupInput input;
     Gdiplus::GdiplusStartup(&token_, &input, nullptr);
     HMODULE user32 = GetModuleHandleW(L"user32.dll");
@@ -27,11 +36,15 @@ class MainWindowTest : public testing::Test {
     g_strUserFace = DistFolder() + "image\\face.png";
     UseSkin("default");
   }
-  void TearDown() override { Gdiplus::GdiplusShutdown(token_); }
+  void TearDown() override {
+    Gdiplus::GdiplusShutdown(token_);
+    SHDeleteKeyW(HKEY_CURRENT_USER, L"Software\\RUVO\\zunpa-window-test");
+  }
   void UseSkin(const char* name) {
     g_strSkinFolder = DistFolder() + "skin\\" + name + "\\";
     ASSERT_TRUE(LoadLayoutFile(SkinReader(), g_strSkinFolder));
   }
+  CWinApp app_;
   ULONG_PTR token_ = 0;
 };
 
