@@ -113,7 +113,10 @@ bool PutStagedInPlace(const std::vector<StagedFile>& files) {
   return true;
 }
 
-bool WriteEntry(unzFile zip, const std::wstring& target, DWORD attributes, const EntryTimes& times) {
+// Writes the current entry to `target`; false unless exactly `size` bytes came out
+// (damaged data can end the compressed stream early, before the CRC is checked).
+bool WriteEntry(unzFile zip, const std::wstring& target, DWORD attributes, const EntryTimes& times,
+                ZPOS64_T size) {
   DWORD old = GetFileAttributesW(target.c_str());  // a file left by an interrupted run
   if (old != INVALID_FILE_ATTRIBUTES && !(old & FILE_ATTRIBUTE_DIRECTORY))
     SetFileAttributesW(target.c_str(), FILE_ATTRIBUTE_NORMAL);
@@ -122,6 +125,7 @@ bool WriteEntry(unzFile zip, const std::wstring& target, DWORD attributes, const
   if (file == INVALID_HANDLE_VALUE) return false;
   std::vector<char> piece(kWritePiece);
   bool ok = true;
+  ZPOS64_T total = 0;
   for (;;) {
     int read = unzReadCurrentFile(zip, piece.data(), static_cast<unsigned>(piece.size()));
     if (read < 0) ok = false;
@@ -131,8 +135,9 @@ bool WriteEntry(unzFile zip, const std::wstring& target, DWORD attributes, const
       ok = false;
       break;
     }
+    total += static_cast<ZPOS64_T>(read);
   }
-  ok = ok && SetFileTime(file, &times.created, &times.accessed, &times.written);
+  ok = ok && total == size && SetFileTime(file, &times.created, &times.accessed, &times.written);
   CloseHandle(file);
   return ok;
 }
@@ -191,7 +196,7 @@ bool CUpdater::UnzipPackage(const std::string& packageFile, const std::string& d
     DWORD attributes = info.external_fa & (FILE_ATTRIBUTE_READONLY | FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM |
                                            FILE_ATTRIBUTE_ARCHIVE);
     staged.push_back({target + kStagedSuffix, target, attributes});
-    ok = WriteEntry(zip, staged.back().staged, attributes, times);
+    ok = WriteEntry(zip, staged.back().staged, attributes, times, info.uncompressed_size);
     if (unzCloseCurrentFile(zip) != UNZ_OK) ok = false;  // a CRC error: damaged data
   }
   if (ok && r != UNZ_END_OF_LIST_OF_FILE) ok = false;  // a damaged directory
