@@ -492,8 +492,12 @@ TEST(SkinSwitchGdi, TenSwitchesWithTheWindowsOpenKeepTheGdiObjectCount) {
         SendMessageW(ring, WM_CLOSE, 0, 0);
       }
     };
-    switchTo("peach");
-    switchTo("default");
+    // The first rounds make what the windows keep for their lifetime (caches of
+    // the system's controls and fonts among them): counted from after those.
+    for (int i = 0; i < 5; ++i) {
+      switchTo("peach");
+      switchTo("default");
+    }
     int before = wintest::GdiObjectCount();
     for (int i = 0; i < 5; ++i) {
       switchTo("peach");
