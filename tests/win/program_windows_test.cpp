@@ -309,6 +309,11 @@ TEST_F(WindowsTest, SkinSwitchFromTheDialogReskinsTheBarAndTheRingSongWindow) {
     RECT r = wintest::WindowRect(frame);
     return IsWindowVisible(frame) && r.right - r.left == ring.width && r.bottom - r.top == ring.height;
   }, 5000));
+  // A click on the bar's head makes it active first: with no window manager,
+  // Wine drops a click that activates the bar while the ring-song window is active.
+  POINT head = Centre(Bar("peach", false).head);
+  wintest::ClickAt(bar, head.x, head.y);
+  Sleep(300);
   wintest::ClickAt(bar, ling.x, ling.y);  // closed again by its bar button
   EXPECT_TRUE(wintest::WaitFor([&] { return !IsWindowVisible(frame); }, 5000));
 
