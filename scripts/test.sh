@@ -31,6 +31,11 @@ echo "== Windows tests under Wine"
 . ./scripts/wine-env.sh build/win64
 trap zunpa_wine_down EXIT INT TERM
 zunpa_wine_up
+# Wine starts some of its own helper processes on first use of windows and the
+# network. Started here, with no output attached, they cannot keep a test's
+# output pipe open after the test has ended (seen as a passed test that times out).
+LANG=zh_CN.UTF-8 timeout 120 $WINE build/win64/tests/channel_win_tests.exe \
+  --gtest_filter='WorkerTest.*' </dev/null >/dev/null 2>&1 || true
 run_tests win64 LANG=zh_CN.UTF-8 || status=1
 
 echo "== all tests took $(( $(date +%s) - start )) s; status $status"
