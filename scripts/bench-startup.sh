@@ -11,8 +11,7 @@ cd "$(dirname "$0")/.."
 unset ZUNPA_KEEP_DISPLAY
 trap zunpa_wine_down EXIT INT TERM
 zunpa_wine_up
-dist="Z:$(pwd | tr / '\\')\\build\\win64\\dist\\"
-sh libraries/register-profile.sh "$dist"
+zunpa_register_build_program
 $WINE reg add 'HKCU\Software\RUVO\zunpa\skin' /v path /t REG_SZ /d "${dist}skin\\default\\" /f >/dev/null
 LANG=zh_CN.UTF-8 nice -n 10 $WINE build/win64/bench/startup_bench.exe "${dist}zunpa.exe" \
   "Z:$(pwd | tr / '\\')\\build\\win64\\bench\\layered_floor.exe" "$runs"

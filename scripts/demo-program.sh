@@ -11,8 +11,7 @@ set --  # the sourced environment script reads its own arguments
 unset ZUNPA_KEEP_DISPLAY
 trap zunpa_wine_down EXIT INT TERM
 zunpa_wine_up
-dist="Z:$(pwd | tr / '\\')\\build\\win64\\dist\\"
-sh libraries/register-profile.sh "$dist"
+zunpa_register_build_program
 zunpa_record_release_versions
 $WINE reg add 'HKCU\Software\RUVO\zunpa\skin' /v path /t REG_SZ /d "${dist}skin\\default\\" /f >/dev/null
 $WINE reg add 'HKCU\Software\RUVO\zunpa\skin' /v style /t REG_SZ /d NORMAL /f >/dev/null

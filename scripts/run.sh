@@ -15,7 +15,7 @@ if [ -z "$ZUNPA_KEEP_DISPLAY" ]; then
   echo "== no display here: open $ZUNPA_VIEW_URL in a browser on this machine to see the program"
 fi
 # The installed program's library paths, as the updater writes them.
-sh libraries/register-profile.sh "Z:$(pwd | tr / '\\')\\build\\win64\\dist\\"
+zunpa_register_build_program
 zunpa_record_release_versions
 [ -f scripts/run-services.sh ] && . ./scripts/run-services.sh
 echo "== starting zunpa.exe (display $DISPLAY); its log: build/win64/dist/log.txt"

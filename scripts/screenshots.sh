@@ -17,8 +17,7 @@ trap zunpa_wine_down EXIT INT TERM
 zunpa_wine_up
 out=docs/screenshots
 mkdir -p $out
-dist="Z:$(pwd | tr / '\\')\\build\\win64\\dist\\"
-sh libraries/register-profile.sh "$dist"
+zunpa_register_build_program
 
 # Centre of a bar button's destination in the skin, moved by the variant's (offx, offy): "x y".
 centre() {  # skin variant element

@@ -56,6 +56,13 @@ zunpa_wine_settings() {
   $WINESERVER -w
 }
 
+# The build's program folder as Wine names it, in $dist, with the profile's
+# library paths pointing into it (as the installer and the updater write them).
+zunpa_register_build_program() {
+  dist="Z:$(pwd | tr / '\\')\\build\\win64\\dist\\"
+  sh libraries/register-profile.sh "$dist"
+}
+
 # A browser view of the private display, on loopback only: x11vnc serves the
 # display, websockify serves noVNC's page and bridges it to x11vnc.
 # ZUNPA_VIEW_PORT chooses the page's port (default 6080 + display - 90).
