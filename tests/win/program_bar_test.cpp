@@ -55,13 +55,6 @@ int DarkPixelsLeftOfText(HWND menu) {
   return dark;
 }
 
-// A visible channel panel (it holds the input box 1006).
-BOOL CALLBACK FindVisiblePanel(HWND w, LPARAM l) {
-  if (!IsWindowVisible(w) || !GetDlgItem(w, 1006)) return TRUE;
-  *reinterpret_cast<HWND*>(l) = w;
-  return FALSE;
-}
-
 class BarTest : public testing::Test {
  protected:
   void SetUp() override {
@@ -135,11 +128,7 @@ TEST_F(BarTest, AppearsAtItsPlaceAndAnswersTheMouse) {
   Sleep(300);
   EXPECT_NE(Look(bar, skin_.yu.dst), base);
   // The picture chat channel opened above the bar (its panel holds the input box 1006).
-  auto channelOpen = [&] {
-    HWND panel = nullptr;
-    EnumThreadWindows(GetWindowThreadProcessId(bar, nullptr), FindVisiblePanel, reinterpret_cast<LPARAM>(&panel));
-    return panel != nullptr;
-  };
+  auto channelOpen = [&] { return wintest::VisibleWindowWithItem(p_.pid, 1006) != nullptr; };
   EXPECT_TRUE(wintest::WaitFor(channelOpen, 3000));
   wintest::ClickAt(bar, chat.x, chat.y);
   // The pointer leaves once the channel is gone: while it shows, the channel's

@@ -225,9 +225,6 @@ BOOL CALLBACK AppendStaticText(HWND child, LPARAM param) {
   return TRUE;
 }
 
-}  // namespace
-
-namespace {
 struct ItemQuery {
   DWORD pid;
   int itemId;
@@ -242,6 +239,7 @@ BOOL CALLBACK MatchWindowWithItem(HWND hwnd, LPARAM param) {
   q->found = hwnd;
   return FALSE;
 }
+
 }  // namespace
 
 HWND VisibleWindowWithItem(DWORD pid, int itemId) {
