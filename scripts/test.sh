@@ -17,7 +17,7 @@ run_tests() {
   if env "$@" ctest --preset "$preset" -j2 >"$log" 2>&1; then
     grep -E "tests passed|Total Test time" "$log"
   else
-    sed -n '/tests passed/,$p' "$log"
+    if grep -q "tests passed" "$log"; then sed -n '/tests passed/,$p' "$log"; else tail -n 40 "$log"; fi
     echo "(their output: $log)"
     return 1
   fi
@@ -31,11 +31,6 @@ echo "== Windows tests under Wine"
 . ./scripts/wine-env.sh build/win64
 trap zunpa_wine_down EXIT INT TERM
 zunpa_wine_up
-# Wine starts some of its own helper processes on first use of windows and the
-# network. Started here, with no output attached, they cannot keep a test's
-# output pipe open after the test has ended (seen as a passed test that times out).
-LANG=zh_CN.UTF-8 timeout 120 $WINE build/win64/tests/channel_win_tests.exe \
-  --gtest_filter='WorkerTest.*' </dev/null >/dev/null 2>&1 || true
 run_tests win64 LANG=zh_CN.UTF-8 || status=1
 
 echo "== all tests took $(( $(date +%s) - start )) s; status $status"
