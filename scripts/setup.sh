@@ -21,8 +21,7 @@ if [ -n "$missing" ]; then
   echo "setup: installing$missing"
   # Quiet: apt's and dpkg's progress lines go to a log that is shown only when the install fails.
   log=$(mktemp)
-  export DEBIAN_FRONTEND=noninteractive
-  if ! { $SUDO apt-get update -qq && $SUDO DEBIAN_FRONTEND=noninteractive apt-get install -y -qq \
+  if ! { $SUDO apt-get update -qq && $SUDO env DEBIAN_FRONTEND=noninteractive apt-get install -y -qq \
            -o Dpkg::Use-Pty=0 --no-install-recommends $missing; } >"$log" 2>&1; then
     cat "$log"
     rm -f "$log"
