@@ -11,6 +11,10 @@
 #define IDD_LING_FUNC 156
 #define IDD_LING 160
 #define IDD_ABOUT 172
+#define IDD_EXTXT 149
+#define IDD_EXTXT_FUNC 159
+#define IDD_COPYSET 155
+#define IDD_COPYSET_FUNC 158
 #define IDR_MAINFRAME 128
 #define IDR_MENU_MAIN 141
 #define IDI_TRAY 163
@@ -28,6 +32,12 @@
 #define IDC_BN_COPY 1007
 #define IDC_BN_EXTXT 1010
 #define IDC_BN_SAVE 1011
+
+// Controls of the replace-text panel (159) and the copy settings panel (158).
+#define IDC_EXTXT_INPUT 1014
+#define IDC_EXTXT_OK 1015
+#define IDC_COPY_CHECK 1020
+#define IDC_COPY_OK 1021
 
 // Commands of menu 141.
 #define ID_MENU_PROMOTE 32782

@@ -68,7 +68,10 @@ ServiceAddresses PanelServiceAddresses() {
   return addresses;
 }
 
-CzunpaDlgChnnlFunc::CzunpaDlgChnnlFunc() : CSkinPanel(IDD_ZUNPA_DLG_CHNNL_FUNC) {}
+CzunpaDlgChnnlFunc::CzunpaDlgChnnlFunc()
+    : CSkinPanel(IDD_ZUNPA_DLG_CHNNL_FUNC), m_dlgExtxt(this), m_dlgCopySet(this) {
+  m_bHitThrough = true;
+}
 
 CzunpaDlgChnnlFunc::~CzunpaDlgChnnlFunc() {
   m_pWorker.reset();  // stops a running request before the windows go
@@ -196,11 +199,6 @@ bool CzunpaDlgChnnlFunc::OnMessage(WndEvent& e) {
       e.result = TRUE;
       return true;
     }
-    case WM_NCHITTEST:
-      // Where the panel shows its key colour the frame is meant: clicks there
-      // go to the window below (the close button, dragging).
-      e.result = HTTRANSPARENT;
-      return true;
     case WM_CLOSE: OnClose(e); return true;
     case WM_COMMAND:
       if (OnCommand(LOWORD(e.wParam))) return true;
@@ -371,6 +369,7 @@ bool CzunpaDlgChnnlFunc::SendText() {
   panel.windows = Windows();
   panel.hint = &m_page.hint;
   panel.refreshing = m_page.refreshing;
+  if (m_bReplaceText) panel.replaceText = &m_dlgExtxt.m_panel.m_strText;
   panel.showLoading = [this] {
     m_page.state = Loading;
     Refresh();
@@ -405,11 +404,33 @@ void CzunpaDlgChnnlFunc::ShowPictureMenu() {
 
 // --- the picture's commands ---
 
+template <class Dialog>
+void CzunpaDlgChnnlFunc::RunOverPanel(Dialog& dialog) {
+  dialog.m_rcOwner = GetWindowRect();
+  m_dlgWeb.m_nSwallow = WM_RBUTTONDOWN;
+  if (HWND focus = ::GetFocus()) ::SendMessageW(focus, WM_KILLFOCUS, 0, 0);
+  HWND main = AfxGetMainWndHandle();
+  if (main) {
+    ::PostMessageW(main, WM_ZUNPA_HOTKEYS_OFF, 1, 0);
+    ::SendMessageW(main, WM_ZUNPA_INPUT_READY, 0, 0);
+  }
+  dialog.DoModal();
+  if (main) {
+    ::SendMessageW(main, WM_ZUNPA_INPUT_READY, 1, 0);
+    ::PostMessageW(main, WM_ZUNPA_HOTKEYS_OFF, 0, 0);
+  }
+  m_dlgWeb.m_nSwallow = 0;
+}
+
 void CzunpaDlgChnnlFunc::CopyToLocal() {
   try {
     if (!PictureShown()) return;
-    // The copy reminder (the copy settings dialog, shown while m_bCopyRemind
-    // is set) comes in here, before the picture goes to the clipboard.
+    if (m_bCopyRemind) {
+      m_dlgCopySet.m_nChannel = m_nKind;
+      m_dlgCopySet.m_panel.m_nRemind = 1;
+      RunOverPanel(m_dlgCopySet);
+      m_bCopyRemind = m_dlgCopySet.m_panel.m_nRemind != 0;
+    }
     const std::vector<std::string>& files = m_pWorker->Request().DownloadedFiles();
     m_strPicture = files[0];
     CopyImage(m_hWnd, files);
@@ -460,6 +481,18 @@ void CzunpaDlgChnnlFunc::SaveToLocal() {
 void CzunpaDlgChnnlFunc::ExchageText() {
   if (m_nKind != kChannelGift || m_page.state != Done || !m_pWorker) return;
   if (m_pWorker->Request().DownloadedFiles().empty() || m_pWorker->Request().DownloadedAddresses().empty()) return;
-  // The replace-text dialog opens here (it sets the replace-text sentence and
-  // sends it with the template reused).
+  try {
+    m_bReplaceText = true;
+    m_dlgExtxt.m_nResult = 1;  // cancelled unless the dialog runs and is confirmed
+    m_dlgExtxt.m_panel.m_nMaxLength = ExtxtMaximumLength(m_pWorker->Request().MaximumLength());
+    RunOverPanel(m_dlgExtxt);
+    if (m_dlgExtxt.m_nResult == 0) {
+      // The new sentence goes onto the template of the picture shown.
+      m_pWorker->Request().SetReuse(true);
+      SendText();
+    }
+  } catch (...) {
+    WriteLog(Fmt("ExchageText %s", LastErrorText().c_str()));
+  }
+  m_bReplaceText = false;
 }

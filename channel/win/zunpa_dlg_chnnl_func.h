@@ -12,6 +12,8 @@
 #include "channel/channel_panel_layout.h"
 #include "channel/result_page.h"
 #include "channel/win/request_worker.h"
+#include "channel/win/zunpa_dlg_copy_set.h"
+#include "channel/win/zunpa_dlg_extxt.h"
 #include "channel/win/zunpa_dlg_chnnl_web.h"
 #include "skin/win/skin_frame.h"
 #include "skin/win/zunpa_controls.h"
@@ -54,6 +56,8 @@ class CzunpaDlgChnnlFunc : public CSkinPanel {
   CzunpaEdit m_edtInput;
   CzunpaBtn m_btnExTxt, m_btnSave;
   CzunpaDlgChnnlWeb m_dlgWeb;  // the page view's dialog
+  CzunpaDlgExtxt m_dlgExtxt;     // replace text
+  CzunpaDlgCopySet m_dlgCopySet;  // the copy reminder
 
  protected:
   bool OnMessage(WndEvent& e) override;
@@ -74,6 +78,10 @@ class CzunpaDlgChnnlFunc : public CSkinPanel {
   std::string InputText() const;
   // The commands of the picture: the panel takes the focus first.
   void Command(UINT message);
+  // Runs a modal dialog over the panel: the page view takes no right click,
+  // the main window's input and the hotkeys are off meanwhile.
+  template <class Dialog>
+  void RunOverPanel(Dialog& dialog);
 
   ChannelPanelSkin m_skin;
   std::string m_strCaption = "Zunpa";
@@ -82,6 +90,7 @@ class CzunpaDlgChnnlFunc : public CSkinPanel {
   PanelPage m_page;                 // state, pictures, hint text, refreshing flag, page path
   std::string m_strPicture;         // the picture CopyImage copied last
   bool m_bCopyRemind = true;        // show the copy settings dialog before copying
+  bool m_bReplaceText = false;      // the request takes its sentence from the replace-text dialog
   bool m_bFirstShown = false;
   std::unique_ptr<SentenceLookup> m_pLookup;
   std::unique_ptr<RequestWorker> m_pWorker;

@@ -161,7 +161,10 @@ void CzunpaDlgLing::OnMouseMove(WndEvent& e) {
 
 void CzunpaDlgLing::OnLButtonDown(POINT client) {
   if (!m_bInputReady) return;
-  switch (HoverArea()) {
+  // The part under the click itself: after a change of state the pointer may
+  // not have moved since, and the pointed-at part is the old state's.
+  const HotArea* hit = HitTest(m_areas, client.x, client.y, HoverArea());
+  switch (hit ? hit->id : kRingAreaNone) {
     case kRingAreaFullscreen:
       m_bFullscreen = !m_bFullscreen;
       ApplyState();

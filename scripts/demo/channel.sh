@@ -5,7 +5,9 @@
 # shown, a screenshot of the bar with the open channel is taken. The same
 # follows for 图礼 with a picture gift sentence.
 #   scripts/demo.sh "今天好累" ["生日快乐"]
-# Screenshots: build/demo/channel-chat.png, build/demo/channel-gift.png
+# Screenshots: build/demo/channel-chat.png, build/demo/channel-gift.png, and
+# the dialogs over them: build/demo/copy-settings.png (the first copy, Ctrl+C)
+# and build/demo/replace-text.png (Ctrl+E on the picture gift)
 # (clicks and keys through xdotool, the text as Unicode key strokes of
 # zunpa-type.exe: xdotool's typing of Chinese is unreliable under Wine)
 set -e
@@ -68,11 +70,30 @@ run_channel() {  # button mark sentence shot
   xdotool mousemove $((x - 60)) $((y - 60))
   sleep 1
   left=$((fx < x ? fx : x)) top=$fy
-  import -window root -crop "$((w + 40))x$((y + h - top + 40))+$((left - 20))+$((top - 20))" "$out/$4.png"
+  crop="$((w + 40))x$((y + h - top + 40))+$((left - 20))+$((top - 20))"
+  import -window root -crop "$crop" "$out/$4.png"
   echo "== $out/$4.png: \"$3\""
 }
+# A dialog of the open panel: its keys pressed in the panel's page view, a
+# screenshot, then Alt+F4 closes it.
+run_dialog() {  # keys window-name shot
+  xdotool mousemove $((fx + $(attr '<web ' left) + 10)) $((fy + $(attr '<web ' top) + 5)) sleep 0.2 click 1 sleep 0.5
+  xdotool key "$1"
+  for _ in $(seq 1 40); do
+    dialog=$(xdotool search --onlyvisible --name "^$2\$" 2>/dev/null | head -1)
+    [ -n "$dialog" ] && break
+    sleep 0.25
+  done
+  [ -n "$dialog" ] || { echo "demo: no $2 dialog came" >&2; return 1; }
+  xdotool mousemove $((x - 60)) $((y - 60)) sleep 1
+  import -window root -crop "$crop" "$out/$3.png"
+  echo "== $out/$3.png"
+  xdotool key alt+F4 sleep 1
+}
 run_channel yu YU "$chat" channel-chat
+run_dialog ctrl+c 复制设置 copy-settings
 run_channel li LI "$gift" channel-gift
+run_dialog ctrl+e 替换文字 replace-text
 xdotool mousemove $((x + 5)) $((y + 5))
 kill $pid 2>/dev/null || true
 wait $pid 2>/dev/null || true

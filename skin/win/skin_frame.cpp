@@ -58,7 +58,7 @@ void CSkinFrame::OnMouseMove(WndEvent& e) {
   int id = area ? area->id : 0;
   static const HCURSOR sizeAll = LoadCursorW(nullptr, reinterpret_cast<LPCWSTR>(IDC_SIZEALL));
   static const HCURSOR hand = LoadCursorW(nullptr, reinterpret_cast<LPCWSTR>(IDC_HAND));
-  AreaCursor cursor = area ? area->cursor : AreaCursor::SizeAll;  // "anywhere else" drags
+  AreaCursor cursor = area ? area->cursor : m_bDragAnywhere ? AreaCursor::SizeAll : AreaCursor::None;
   if (cursor == AreaCursor::SizeAll) SetCursor(sizeAll);
   if (cursor == AreaCursor::Hand) SetCursor(hand);
   if (id == m_nHover) return;
@@ -120,6 +120,10 @@ void CSkinPanel::LayOverFrame(COLORREF key) {
 
 bool CSkinPanel::OnMessage(WndEvent& e) {
   switch (e.message) {
+    case WM_NCHITTEST:
+      if (!m_bHitThrough) return CDialog::OnMessage(e);
+      e.result = HTTRANSPARENT;
+      return true;
     case WM_MOUSEMOVE:
     case WM_LBUTTONDOWN:
     case WM_LBUTTONUP:

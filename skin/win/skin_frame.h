@@ -52,6 +52,8 @@ class CSkinFrame : public CDialog {
 
   PieceList m_pieces;
   std::vector<HotArea> m_areas;
+  // Pointing outside the hot areas shows the move cursor (the frame is dragged from anywhere).
+  bool m_bDragAnywhere = true;
   CToolTipCtrl m_tooltip;
 
  private:
@@ -83,4 +85,8 @@ class CSkinPanel : public CDialog {
   // that reach the panel itself there go on to the frame (where the system
   // delivers input by window rectangle and not by the key colour).
   bool OnMessage(WndEvent& e) override;
+  // A pop-up panel (not a child of its frame) lets its own surface be hit
+  // through (HTTRANSPARENT): clicks on its key colour reach the frame below
+  // with the frame's own pointer tracking (close button, dragging).
+  bool m_bHitThrough = false;
 };

@@ -58,7 +58,7 @@ void SetProfile(const char* section, const char* entry, const std::string& value
   profile.WriteProfileString(section, entry, value.c_str());
 }
 
-// A solid picture of one colour in a format GDI+ writes ("image/png", "image/gif").
+// A solid picture of one colour in a format GDI+ writes ("image/png").
 bool WritePicture(const std::string& path, const wchar_t* mime, Gdiplus::Color colour, int w, int h) {
   UINT count = 0, size = 0;
   Gdiplus::GetImageEncodersSize(&count, &size);
@@ -74,6 +74,52 @@ bool WritePicture(const std::string& path, const wchar_t* mime, Gdiplus::Color c
     return picture.Save(Wide(path).c_str(), &encoders[i].Clsid, nullptr) == Gdiplus::Ok;
   }
   return false;
+}
+
+// A solid GIF of one colour, written by hand: Wine's GDI+ GIF encoder writes
+// an empty file. The image data repeats clear code, pixel, pixel, so that the
+// code table never grows past 3-bit codes.
+std::string SolidGif(int w, int h, BYTE r, BYTE g, BYTE b) {
+  auto u16 = [](std::string& out, int v) {
+    out += static_cast<char>(v & 0xFF);
+    out += static_cast<char>(v >> 8 & 0xFF);
+  };
+  std::string gif = "GIF89a";
+  u16(gif, w);
+  u16(gif, h);
+  gif += {'\x80', 0, 0};  // a global table of two colours
+  gif += {static_cast<char>(r), static_cast<char>(g), static_cast<char>(b), 0, 0, 0};
+  gif += ',';
+  u16(gif, 0);
+  u16(gif, 0);
+  u16(gif, w);
+  u16(gif, h);
+  gif += {0, 2};  // no local table; minimum code size 2 (clear 4, end 5)
+  std::string data;
+  unsigned bits = 0, count = 0;
+  auto code = [&](unsigned c) {
+    bits |= c << count;
+    count += 3;
+    while (count >= 8) {
+      data += static_cast<char>(bits & 0xFF);
+      bits >>= 8;
+      count -= 8;
+    }
+  };
+  for (int i = 0; i < w * h; i += 2) {
+    code(4);
+    code(0);
+    if (i + 1 < w * h) code(0);
+  }
+  code(5);
+  if (count) data += static_cast<char>(bits & 0xFF);
+  for (size_t at = 0; at < data.size(); at += 255) {
+    size_t n = std::min<size_t>(255, data.size() - at);
+    gif += static_cast<char>(n);
+    gif += data.substr(at, n);
+  }
+  gif += {0, ';'};
+  return gif;
 }
 
 class WindowsTest : public testing::Test {
@@ -325,13 +371,11 @@ TEST_F(WindowsTest, SkinSwitchFromTheDialogReskinsTheBarAndTheRingSongWindow) {
   wintest::CapturePng(nullptr, program_.path() + "peach-owndraw.png");
 }
 
-// Disabled: the bar's face area stays see-through in this test (the chosen
-// picture is not drawn), while the copy and the profile are right; to be found.
-TEST_F(WindowsTest, DISABLED_UserPictureReplacedByPngAndGifSurvivesARestart) {
+TEST_F(WindowsTest, UserPictureReplacedByPngAndGifSurvivesARestart) {
   UseSkin("default", true);
   std::string png = program_.path() + "red.png", gif = program_.path() + "green.GIF", text = program_.path() + "face.txt";
   ASSERT_TRUE(WritePicture(png, L"image/png", Gdiplus::Color(255, 220, 20, 20), 48, 48));
-  ASSERT_TRUE(WritePicture(gif, L"image/gif", Gdiplus::Color(255, 0, 160, 0), 48, 48));
+  wintest::WriteFile(gif, SolidGif(48, 48, 0, 160, 0));
   wintest::WriteFile(text, "not a picture");
   BarSkin skin = Bar("default", true);
   PictureInfo exface = ReadPictureFile(skin.exface);

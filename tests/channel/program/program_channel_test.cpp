@@ -17,6 +17,7 @@
 
 #include "channel/channel_panel_layout.h"
 #include "channel/clipboard_html.h"
+#include "channel/dialog_layout.h"
 #include "channel/page_reader.h"
 #include "channel/win/picture_decode.h"
 #include "channel/channel_test_support.h"
@@ -184,6 +185,8 @@ class ChannelProgramTest : public testing::Test {
     ReadBarSkin(reader, program_.path() + "skin\\default\\", false, bar_);
     ReadPanelSkin(reader, program_.path() + "skin\\default\\", kChannelChat, panelSkin_);
     ReadChannelFrameSkin(reader, program_.path() + "skin\\default\\", kChannelChat, frameSkin_);
+    ReadCopySetSkin(reader, "", kChannelChat, copySkin_);
+    ReadExtxtSkin(reader, "", extxtSkin_);
     RemovePages();
   }
   void TearDown() override {
@@ -286,6 +289,8 @@ class ChannelProgramTest : public testing::Test {
   BarSkin bar_;
   ChannelPanelSkin panelSkin_;
   ChannelFrameSkin frameSkin_;
+  CopySetSkin copySkin_;
+  ExtxtSkin extxtSkin_;
 };
 
 TEST_F(ChannelProgramTest, TypedSentenceBecomesTheBlendedPictureInBothChannels) {
@@ -420,6 +425,7 @@ TEST_F(ChannelProgramTest, CopyPutsThePictureOnTheClipboardInThreeFormats) {
   ASSERT_TRUE(wintest::WaitFor([&] { return IsWindowEnabled(GetDlgItem(panel, 1003)); }, 5000));
   wintest::ClickAt(view, (v.right - v.left) / 2, 5);
   wintest::PressKey('C', true);
+  ASSERT_TRUE(wintest::ConfirmCopySettings(p_.pid, true));
   const UINT html = RegisterClipboardFormatW(L"HTML Format"), png = RegisterClipboardFormatW(L"PNG");
   ASSERT_TRUE(wintest::WaitFor([&] { return IsClipboardFormatAvailable(CF_DIB) != FALSE; }, 5000));
   EXPECT_TRUE(IsClipboardFormatAvailable(html));
@@ -474,11 +480,16 @@ TEST_F(ChannelProgramTest, SaveAppendsTheExtensionAndAsksBeforeReplacing) {
 
   // Ctrl+S in the page view, a name typed into the save dialog, Enter; the
   // replace question answered when it comes.
+  // (A second try when the keys went elsewhere: under Wine the activation can
+  // still be on its way to the panel after a click.)
   auto save = [&](const std::string& name, int answer) -> std::string {
-    wintest::ClickAt(view, 10, 5);
-    wintest::PressKey('S', true);
-    HWND dialog = wintest::WaitForVisibleClass(p_.pid, L"#32770", 10000, bar_hwnd_, "另存为");
-    if (!dialog) dialog = wintest::WaitForVisibleClass(p_.pid, L"#32770", 5000, bar_hwnd_, "Save As");
+    HWND dialog = nullptr;
+    for (int attempt = 0; attempt < 2 && !dialog; ++attempt) {
+      wintest::ClickAt(view, 10, 5);
+      wintest::PressKey('S', true);
+      dialog = wintest::WaitForVisibleClass(p_.pid, L"#32770", 8000, bar_hwnd_, "另存为");
+      if (!dialog) dialog = wintest::WaitForVisibleClass(p_.pid, L"#32770", 2000, bar_hwnd_, "Save As");
+    }
     if (!dialog) return "no save dialog";
     Sleep(300);
     wintest::TypeText(target.path() + name);
@@ -569,6 +580,174 @@ TEST_F(ChannelProgramTest, ExitsWithinTwoSecondsWhileTheServiceHangs) {
   ASSERT_GT(hanging, 0u);
   std::printf("exit: %llu ms idle, %llu ms with a hanging request\n", idle, hanging);
   EXPECT_LT(hanging, idle + 2000);
+}
+
+// The copy settings dialog's panel (check box 1020, OK 1021) and its frame.
+HWND CopySettingsPanel(DWORD pid) { return wintest::VisibleWindowWithItem(pid, 1021); }
+
+bool SameRect(const RECT& a, const SkinRect& b) {
+  return a.left == b.left && a.top == b.top && a.right == b.right && a.bottom == b.bottom;
+}
+
+SkinRect SkinRectOf(const RECT& r) { return {r.left, r.top, r.right, r.bottom}; }
+
+void EmptyTheClipboard() {
+  if (OpenClipboard(nullptr)) {
+    EmptyClipboard();
+    CloseClipboard();
+  }
+}
+
+TEST_F(ChannelProgramTest, CopySettingsComeBeforeCopyingUntilTheReminderIsSwitchedOff) {
+  ASSERT_TRUE(StartProgram(ZUNPA_STANDIN_PORT));
+  HWND panel = OpenChannel(kChat);
+  ASSERT_TRUE(panel);
+  Send(panel, "今天好累");
+  WaitForResult(kChat);
+  ASSERT_TRUE(wintest::WaitFor([&] { return IsWindowEnabled(GetDlgItem(panel, 1003)); }, 5000));
+  HWND view = View(panel);
+  auto copy = [&] {
+    EmptyTheClipboard();
+    wintest::ClickAt(view, 10, 5);
+    wintest::PressKey('C', true);
+  };
+
+  // The first copy asks first, placed by the skin from the panel's corner;
+  // nothing is copied while it shows, and Esc does not close it.
+  copy();
+  HWND settings = nullptr;
+  ASSERT_TRUE(wintest::WaitFor([&] { return (settings = CopySettingsPanel(p_.pid)) != nullptr; }, 10000));
+  HWND frame = GetWindow(settings, GW_OWNER);
+  const SkinRect panelRect = SkinRectOf(wintest::WindowRect(panel));
+  EXPECT_TRUE(SameRect(wintest::WindowRect(frame), DialogPlace(copySkin_.dialog, panelRect)));
+  EXPECT_EQ(SendMessageW(GetDlgItem(settings, 1020), BM_GETCHECK, 0, 0), BST_UNCHECKED);
+  wintest::CapturePng(nullptr, program_.path() + "copy-settings.png");
+  wintest::PressKey(VK_ESCAPE);
+  Sleep(500);
+  EXPECT_TRUE(IsWindowVisible(settings));
+  EXPECT_FALSE(IsClipboardFormatAvailable(CF_DIB));
+
+  // The hotkey link opens the hotkey settings; closing the frame meanwhile
+  // ends only them.
+  const SkinRect& link = copySkin_.hkdef;
+  wintest::ClickAt(frame, (link.left + link.right) / 2, (link.top + link.bottom) / 2);
+  HWND hotkeys = nullptr;
+  ASSERT_TRUE(
+      wintest::WaitFor([&] { return (hotkeys = wintest::VisibleWindowWithItem(p_.pid, 1033)) != nullptr; }, 10000));
+  PostMessageW(frame, WM_CLOSE, 0, 0);
+  EXPECT_TRUE(wintest::WaitFor([&] { return !IsWindowVisible(hotkeys); }, 5000));
+  Sleep(300);
+  EXPECT_TRUE(IsWindowVisible(settings));
+
+  // Alt+F4 closes it unchanged; the copy goes on, and the next copy asks again.
+  wintest::PressKeys({VK_MENU, VK_F4});
+  EXPECT_TRUE(wintest::WaitFor([&] { return !IsWindow(settings) || !IsWindowVisible(settings); }, 5000));
+  EXPECT_TRUE(wintest::WaitFor([&] { return IsClipboardFormatAvailable(CF_DIB) != FALSE; }, 5000));
+  copy();
+  ASSERT_TRUE(wintest::ConfirmCopySettings(p_.pid, true)) << "the reminder is still on";
+  EXPECT_TRUE(wintest::WaitFor([&] { return IsClipboardFormatAvailable(CF_DIB) != FALSE; }, 5000));
+
+  // Switched off: the picture goes straight to the clipboard.
+  copy();
+  EXPECT_TRUE(wintest::WaitFor([&] { return IsClipboardFormatAvailable(CF_DIB) != FALSE; }, 5000));
+  EXPECT_FALSE(CopySettingsPanel(p_.pid));
+}
+
+TEST_F(ChannelProgramTest, ReplaceTextSendsTheNewSentenceOnTheGiftTemplate) {
+  ASSERT_TRUE(StartProgram(ZUNPA_STANDIN_PORT));
+  HWND panel = OpenChannel(kGift);
+  ASSERT_TRUE(panel);
+  Send(panel, kGift.sentence);
+  WaitForResult(kGift);
+  ASSERT_TRUE(wintest::WaitFor([&] { return IsWindowEnabled(GetDlgItem(panel, 1010)); }, 5000));
+  HWND view = View(panel);
+  // (A second try when the keys went elsewhere: after a dialog under Wine the
+  // activation can still be on its way to the panel after a click.)
+  auto open = [&]() -> HWND {
+    HWND dialog = nullptr;
+    for (int attempt = 0; attempt < 2 && !dialog; ++attempt) {
+      wintest::ClickAt(view, 10, 5);
+      wintest::PressKey('E', true);
+      wintest::WaitFor([&] { return (dialog = wintest::VisibleWindowWithItem(p_.pid, 1014)) != nullptr; }, 5000);
+    }
+    return dialog;
+  };
+  auto answer = [&](const std::string& expected) {
+    HWND box = wintest::WaitForMessageBox("Zunpa", 20000);
+    ASSERT_TRUE(box) << "no box " << expected;
+    EXPECT_EQ(wintest::MessageBoxText(box), expected);
+    wintest::PressMessageBoxButton(box, IDOK);
+    wintest::WaitFor([&] { return !IsWindow(box); }, 5000);
+  };
+  auto click = [](HWND control) {
+    RECT r;
+    GetClientRect(control, &r);
+    wintest::ClickAt(control, r.right / 2, r.bottom / 2);
+  };
+  auto requests = [&] {
+    std::string log = StandinLog();
+    size_t count = 0;
+    for (size_t at = log.find("/TextBlenderTuLi"); at != std::string::npos; at = log.find("/TextBlenderTuLi", at + 1))
+      ++count;
+    return count;
+  };
+
+  HWND dialog = open();
+  ASSERT_TRUE(dialog);
+  HWND frame = GetWindow(dialog, GW_OWNER);
+  const SkinRect panelRect = SkinRectOf(wintest::WindowRect(panel));
+  EXPECT_TRUE(SameRect(wintest::WindowRect(frame), DialogPlace(extxtSkin_.dialog, panelRect)));
+  HWND input = GetDlgItem(dialog, 1014);
+  EXPECT_EQ(WindowTextOf(input), "字数不可超过16") << "the template's capacity from the reply";
+  wintest::CapturePng(nullptr, program_.path() + "replace-text.png");
+
+  // OK on the prompt, then on blanks only: refused, the dialog stays.
+  click(GetDlgItem(dialog, 1015));
+  answer("请输入一句您想说的话！");
+  SendMessageW(input, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(L"  \x3000 "));
+  click(GetDlgItem(dialog, 1015));
+  answer("发送内容不可为空！");
+  EXPECT_TRUE(IsWindowVisible(dialog));
+  EXPECT_EQ(WindowTextOf(input), "");
+
+  // Esc does nothing; Enter sends the new sentence on the shown template.
+  const size_t before = requests();
+  click(input);
+  wintest::TypeText("新年快乐");
+  ASSERT_TRUE(wintest::WaitFor([&] { return WindowTextOf(input) == "新年快乐"; }, 3000));
+  wintest::PressKey(VK_ESCAPE);
+  Sleep(300);
+  EXPECT_TRUE(IsWindowVisible(dialog));
+  wintest::PressKey(VK_RETURN);
+  EXPECT_TRUE(wintest::WaitFor([&] { return !IsWindow(dialog) || !IsWindowVisible(dialog); }, 5000));
+  std::string line;
+  ASSERT_TRUE(wintest::WaitFor([&] {
+    std::string log = StandinLog();
+    size_t at = log.find("/TextBlenderTuLi?t=%E6%96%B0%E5%B9%B4%E5%BF%AB%E4%B9%90");
+    if (at == std::string::npos) return false;
+    line = log.substr(at, log.find('\n', at) - at);
+    return true;
+  }, 20000)) << StandinLog();
+  EXPECT_NE(line.find("tid=20001"), std::string::npos) << line;
+  EXPECT_NE(line.find("rt=1"), std::string::npos) << line;
+  EXPECT_EQ(requests(), before + 1);
+  WaitForResult(kGift);
+  ASSERT_TRUE(wintest::WaitFor([&] { return IsWindowEnabled(GetDlgItem(panel, 1010)); }, 20000));
+
+  // The close button and Alt+F4 cancel: nothing is sent.
+  for (int way = 0; way < 2; ++way) {
+    dialog = open();
+    ASSERT_TRUE(dialog) << way;
+    if (way == 0) {
+      const SkinRect& c = extxtSkin_.closeRect;
+      wintest::ClickAt(GetWindow(dialog, GW_OWNER), (c.left + c.right) / 2, (c.top + c.bottom) / 2);
+    } else {
+      wintest::PressKeys({VK_MENU, VK_F4});
+    }
+    EXPECT_TRUE(wintest::WaitFor([&] { return !IsWindow(dialog) || !IsWindowVisible(dialog); }, 5000)) << way;
+  }
+  Sleep(1000);
+  EXPECT_EQ(requests(), before + 1) << "a cancelled dialog sends nothing";
 }
 
 }  // namespace

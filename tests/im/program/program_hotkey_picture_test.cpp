@@ -209,6 +209,7 @@ TEST_F(PictureHotkeyTest, PanelCopyButtonPastesIntoTheTopmostChatWindow) {
   ASSERT_TRUE(wintest::WaitFor([&] { return IsWindowVisible(copy) && IsWindowEnabled(copy); }, 30000));
   GetClientRect(copy, &r);
   wintest::ClickAt(copy, r.right / 2, r.bottom / 2);
+  ASSERT_TRUE(wintest::ConfirmCopySettings(p_.pid, false)) << "the first copy's reminder";
   const std::string record = m.RecordOnce("paste-key ");
   const size_t paste = record.find("paste-key ");
   ASSERT_NE(paste, std::string::npos) << record;

@@ -248,6 +248,24 @@ HWND VisibleWindowWithItem(DWORD pid, int itemId) {
   return q.found;
 }
 
+bool ConfirmCopySettings(DWORD pid, bool switchReminderOff, DWORD timeoutMs) {
+  HWND panel = nullptr;
+  if (!WaitFor([&] { return (panel = VisibleWindowWithItem(pid, 1021)) != nullptr; }, timeoutMs)) return false;
+  Sleep(300);
+  auto click = [](HWND control) {
+    RECT r;
+    GetClientRect(control, &r);
+    ClickAt(control, r.right / 2, r.bottom / 2);
+  };
+  HWND check = GetDlgItem(panel, 1020);
+  if (switchReminderOff) {
+    click(check);
+    if (!WaitFor([&] { return SendMessageW(check, BM_GETCHECK, 0, 0) == BST_CHECKED; }, 3000)) return false;
+  }
+  click(GetDlgItem(panel, 1021));
+  return WaitFor([&] { return !IsWindow(panel) || !IsWindowVisible(panel); }, 5000);
+}
+
 HWND WaitForMessageBox(const std::string& caption, DWORD timeoutMs, HWND except) {
   BoxQuery q{Wide(caption), except};
   WaitFor([&] {

@@ -60,6 +60,10 @@ std::string TooltipText(HWND tooltip, HWND tool);
 // A visible top-level window of the process that has a control with this id
 // (the channel panel: its input box 1006); null when none shows now.
 HWND VisibleWindowWithItem(DWORD pid, int itemId);
+// Answers the program's copy settings dialog (its panel holds the check box
+// 1020 and the OK button 1021) with real clicks: the check box when the
+// reminder is to be switched off, then OK. False when it did not show.
+bool ConfirmCopySettings(DWORD pid, bool switchReminderOff, DWORD timeoutMs = 10000);
 
 // A visible message box (dialog class #32770) captioned `caption`, in any
 // process, other than `except`; waits up to `timeoutMs`, null on time-out.

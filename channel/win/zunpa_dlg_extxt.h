@@ -1,0 +1,59 @@
+// The replace-text dialog of a picture gift panel: a small skinned frame
+// placed relative to the channel panel, and its panel with the input box for
+// the new sentence (limited to what the template takes) and the OK button.
+#pragma once
+
+#include <windows.h>
+
+#include <string>
+
+#include "channel/dialog_layout.h"
+#include "skin/win/skin_frame.h"
+#include "skin/win/zunpa_controls.h"
+
+class CzunpaDlgExtxtFunc : public CSkinPanel {
+ public:
+  CzunpaDlgExtxtFunc();
+  ~CzunpaDlgExtxtFunc() override;
+
+  std::string m_strText;     // the sentence of the last confirmed run
+  int m_nMaxLength = 15;     // given by the channel panel before the dialog runs
+  std::string m_strPrompt;   // "字数不可超过%d"
+  CzunpaEdit m_edtInput;
+  CzunpaBtn m_btnOk;
+
+ protected:
+  bool OnMessage(WndEvent& e) override;
+  BOOL PreTranslateMessage(MSG* msg) override;
+  BOOL OnInitDialog() override;
+
+ private:
+  void ReadSkin();
+  void Layout();
+  void OnOk();
+
+  ExtxtPanelSkin m_skin;
+  HBITMAP m_hButton = nullptr;
+  HBRUSH m_hKeyBrush = nullptr;
+};
+
+class CzunpaDlgExtxt : public CSkinFrame {
+ public:
+  explicit CzunpaDlgExtxt(CWnd* owner = nullptr);
+
+  CzunpaDlgExtxtFunc m_panel;
+  RECT m_rcOwner = {};  // the channel panel's window rectangle; the dialog's own place once placed
+  int m_nResult = 0;    // 0 confirmed, 1 cancelled
+
+ protected:
+  bool OnMessage(WndEvent& e) override;
+  BOOL PreTranslateMessage(MSG* msg) override;
+  BOOL OnInitDialog() override;
+
+ private:
+  void ReadSkin();
+  void Place();
+  void Cancel();
+
+  ExtxtSkin m_skin;
+};
