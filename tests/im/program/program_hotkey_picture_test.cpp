@@ -210,7 +210,8 @@ TEST_F(PictureHotkeyTest, PanelCopyButtonPastesIntoTheTopmostChatWindow) {
   GetClientRect(copy, &r);
   wintest::ClickAt(copy, r.right / 2, r.bottom / 2);
   ASSERT_TRUE(wintest::ConfirmCopySettings(p_.pid, false)) << "the first copy's reminder";
-  const std::string record = m.RecordOnce("paste-key ");
+  std::string record;
+  wintest::WaitFor([&] { return (record = m.Record()).find("paste-key ") != std::string::npos; }, 30000);
   const size_t paste = record.find("paste-key ");
   ASSERT_NE(paste, std::string::npos) << record;
   EXPECT_NE(record.find("HTML Format", paste), std::string::npos) << record;
