@@ -1,4 +1,5 @@
 // Loading and freeing a tag library.
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <new>
@@ -35,12 +36,16 @@ class ByteReader {
     Skip(count);
     return true;
   }
-  // Reads `count` u32 values and appends them to `out`.
-  bool Indices(size_t count, std::vector<uint32_t>& out) {
+  // Copies `count` u32 values to `out`, which has room for kIndexSlack more:
+  // most lists are short and go with one fixed-size move.
+  static constexpr size_t kIndexSlack = 4;
+  bool Indices(size_t count, uint32_t* out) {
     if (left_ / 4 < count) return false;
-    size_t old = out.size();
-    out.resize(old + count);
-    std::memcpy(out.data() + old, data_, count * 4);
+    if (count <= kIndexSlack && left_ >= 4 * kIndexSlack) {
+      std::memcpy(out, data_, 4 * kIndexSlack);
+    } else if (count > 0) {
+      std::memcpy(out, data_, count * 4);
+    }
     Skip(count * 4);
     return true;
   }
@@ -99,13 +104,12 @@ int32_t BasicTagIndex<Table>::LoadBytes(const char* tagBytes, size_t tagSize, co
     return Fail(kErrorTagTable);
   }
   if (!tagBytes) return Fail(kErrorOpen);
-  if (int32_t code = ReadTagFile(tagBytes, tagSize)) return Fail(code);
+  float weightSum = 0;
+  if (int32_t code = ReadTagFile(tagBytes, tagSize, weightSum)) return Fail(code);
   if (!templateBytes) return Fail(kErrorOpen);
   if (int32_t code = ReadTemplateFile(templateBytes, templateSize)) return Fail(code);
   if (!IndicesInRange()) return Fail(kErrorSanity);
-
-  totalWeight_ = 0;
-  for (const TagRecord& tag : tags_) totalWeight_ += tag.weight;
+  totalWeight_ = weightSum;
   if (!std::isfinite(totalWeight_)) return Fail(kErrorSanity);  // finite weights whose sum overflows
   FillBannedTable();
   try {
@@ -121,7 +125,7 @@ int32_t BasicTagIndex<Table>::LoadBytes(const char* tagBytes, size_t tagSize, co
 }
 
 template <class Table>
-int32_t BasicTagIndex<Table>::ReadTagFile(const char* bytes, size_t size) {
+int32_t BasicTagIndex<Table>::ReadTagFile(const char* bytes, size_t size, float& weightSum) {
   ByteReader in(bytes, size);
   std::string_view version;
   if (!ReadVersion(in, version)) return kErrorSanity;
@@ -132,29 +136,34 @@ int32_t BasicTagIndex<Table>::ReadTagFile(const char* bytes, size_t size) {
   // A count the file cannot hold would only ask for memory in vain.
   if (static_cast<size_t>(count) > in.Left() / kMinTagRecord) return kErrorTagTable;
   try {
-    tags_.resize(count);
+    tags_.reserve(count);
     if (!tagTable_.Reserve(count, in.Left())) return kErrorTagTable;
-    tagTemplateIndices_.reserve(in.Left() / 4);
+    tagTemplateIndices_ = std::make_unique_for_overwrite<uint32_t[]>(in.Left() / 4 + ByteReader::kIndexSlack);
   } catch (const std::bad_alloc&) {
     return kErrorTagTable;
   }
   tagCount_ = count;
+  uint32_t indexCount = 0;
   for (int32_t i = 0; i < count; ++i) {
     uint32_t index = 0;
     uint16_t length = 0, templates = 0;
     std::string_view text;
-    TagRecord& tag = tags_[i];
+    TagRecord tag;
     if (!in.Read(index) || index != static_cast<uint32_t>(i)) return kErrorSanity;
     if (!in.Read(length) || length > kMaxTextLength || !in.Bytes(length, text)) return kErrorSanity;
-    tagTable_.Add(text);
-    if (text.size() > maxTagLength_) maxTagLength_ = text.size();
-    tag.index = static_cast<uint16_t>(index);
-    tag.firstTemplate = static_cast<uint32_t>(tagTemplateIndices_.size());
-    if (!in.Read(tag.weight) || !in.Read(templates) || !in.Indices(templates, tagTemplateIndices_))
+    tagTable_.Add(text, length + in.Left());
+    maxTagLength_ = std::max<size_t>(maxTagLength_, length);
+    if (!in.Read(tag.weight) || !in.Read(templates) ||
+        !in.Indices(templates, tagTemplateIndices_.get() + indexCount))
       return kErrorSanity;
     // Scores are sums of weights: infinity or NaN would leave the ranking undefined.
     if (!std::isfinite(tag.weight)) return kErrorSanity;
+    weightSum += tag.weight;
+    tag.index = static_cast<uint16_t>(index);
     tag.templateCount = templates;
+    tag.firstTemplate = indexCount;
+    indexCount += templates;
+    tags_.push_back(tag);
   }
   if (!tagTable_.Build()) return kErrorTagTable;
   return 0;
@@ -171,33 +180,40 @@ int32_t BasicTagIndex<Table>::ReadTemplateFile(const char* bytes, size_t size) {
   if (count <= 0) return kErrorZeroTemplates;
   if (static_cast<size_t>(count) > in.Left() / kMinTemplateRecord) return kErrorSanity;
   try {
-    templates_.resize(count);
-    templateTagIndices_.reserve(in.Left() / 4);
+    templates_.reserve(count);
+    templateTagIndices_ = std::make_unique_for_overwrite<uint32_t[]>(in.Left() / 4 + ByteReader::kIndexSlack);
   } catch (const std::bad_alloc&) {
     return kErrorSanity;
   }
   templateCount_ = count;
+  uint32_t indexCount = 0;
   for (int32_t i = 0; i < count; ++i) {
     uint32_t index = 0;
     uint16_t capacity = 0, tags = 0;
-    TemplateRecord& record = templates_[i];
+    TemplateRecord record;
     if (!in.Read(index) || index != static_cast<uint32_t>(i)) return kErrorSanity;
     if (!in.Read(record.id) || !in.Read(record.reserved) || !in.Read(capacity) || !in.Read(tags))
       return kErrorSanity;
+    if (!in.Indices(tags, templateTagIndices_.get() + indexCount)) return kErrorSanity;
     record.capacity = static_cast<int16_t>(capacity);
     record.tagCount = tags;
-    record.firstTag = static_cast<uint32_t>(templateTagIndices_.size());
-    if (!in.Indices(tags, templateTagIndices_)) return kErrorSanity;
+    record.firstTag = indexCount;
+    indexCount += tags;
+    templates_.push_back(record);
   }
   return 0;
 }
 
 template <class Table>
 bool BasicTagIndex<Table>::IndicesInRange() const {
-  for (uint32_t index : tagTemplateIndices_)
-    if (index >= static_cast<uint32_t>(templateCount_)) return false;
-  for (uint32_t index : templateTagIndices_)
-    if (index >= static_cast<uint32_t>(tagCount_)) return false;
+  const uint32_t* tagTemplates = tagTemplateIndices_.get();
+  const uint32_t* templateTags = templateTagIndices_.get();
+  const TagRecord& lastTag = tags_.back();
+  const TemplateRecord& lastTemplate = templates_.back();
+  for (uint32_t k = 0; k < lastTag.firstTemplate + lastTag.templateCount; ++k)
+    if (tagTemplates[k] >= static_cast<uint32_t>(templateCount_)) return false;
+  for (uint32_t k = 0; k < lastTemplate.firstTag + lastTemplate.tagCount; ++k)
+    if (templateTags[k] >= static_cast<uint32_t>(tagCount_)) return false;
   return true;
 }
 
@@ -219,8 +235,8 @@ void BasicTagIndex<Table>::Free() {
   bannedTable_.Clear();
   std::vector<TagRecord>().swap(tags_);
   std::vector<TemplateRecord>().swap(templates_);
-  std::vector<uint32_t>().swap(tagTemplateIndices_);
-  std::vector<uint32_t>().swap(templateTagIndices_);
+  tagTemplateIndices_.reset();
+  templateTagIndices_.reset();
   std::vector<Candidate>().swap(candidates_);
   std::vector<uint32_t>().swap(templateSeen_);
   std::vector<uint32_t>().swap(tagHit_);
@@ -240,13 +256,13 @@ void BasicTagIndex<Table>::Free() {
 template <class Table>
 std::span<const uint32_t> BasicTagIndex<Table>::TemplatesOfTag(int32_t tag) const {
   const TagRecord& record = tags_[tag];
-  return {tagTemplateIndices_.data() + record.firstTemplate, record.templateCount};
+  return {tagTemplateIndices_.get() + record.firstTemplate, record.templateCount};
 }
 
 template <class Table>
 std::span<const uint32_t> BasicTagIndex<Table>::TagsOfTemplate(int32_t index) const {
   const TemplateRecord& record = templates_[index];
-  return {templateTagIndices_.data() + record.firstTag, record.tagCount};
+  return {templateTagIndices_.get() + record.firstTag, record.tagCount};
 }
 
 template <class Table>
