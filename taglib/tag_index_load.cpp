@@ -60,6 +60,21 @@ class ByteReader {
   size_t left_;
 };
 
+// Largest of `count` values (0 for none); four running maxima, so that the
+// comparisons need not wait for each other.
+uint32_t Largest(const uint32_t* values, size_t count) {
+  uint32_t a = 0, b = 0, c = 0, d = 0;
+  size_t k = 0;
+  for (; k + 4 <= count; k += 4) {
+    a = std::max(a, values[k]);
+    b = std::max(b, values[k + 1]);
+    c = std::max(c, values[k + 2]);
+    d = std::max(d, values[k + 3]);
+  }
+  for (; k < count; ++k) a = std::max(a, values[k]);
+  return std::max(std::max(a, b), std::max(c, d));
+}
+
 bool ReadVersion(ByteReader& in, std::string_view& version) {
   uint32_t length = 0;
   return in.Read(length) && length <= kMaxTextLength && in.Bytes(length, version);
@@ -206,15 +221,12 @@ int32_t BasicTagIndex<Table>::ReadTemplateFile(const char* bytes, size_t size) {
 
 template <class Table>
 bool BasicTagIndex<Table>::IndicesInRange() const {
-  const uint32_t* tagTemplates = tagTemplateIndices_.get();
-  const uint32_t* templateTags = templateTagIndices_.get();
   const TagRecord& lastTag = tags_.back();
   const TemplateRecord& lastTemplate = templates_.back();
-  for (uint32_t k = 0; k < lastTag.firstTemplate + lastTag.templateCount; ++k)
-    if (tagTemplates[k] >= static_cast<uint32_t>(templateCount_)) return false;
-  for (uint32_t k = 0; k < lastTemplate.firstTag + lastTemplate.tagCount; ++k)
-    if (templateTags[k] >= static_cast<uint32_t>(tagCount_)) return false;
-  return true;
+  return Largest(tagTemplateIndices_.get(), lastTag.firstTemplate + lastTag.templateCount) <
+             static_cast<uint32_t>(templateCount_) &&
+         Largest(templateTagIndices_.get(), lastTemplate.firstTag + lastTemplate.tagCount) <
+             static_cast<uint32_t>(tagCount_);
 }
 
 template <class Table>
