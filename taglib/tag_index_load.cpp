@@ -158,7 +158,10 @@ int32_t BasicTagIndex<Table>::ReadTagFile(const char* bytes, size_t size, float&
     return kErrorTagTable;
   }
   tagCount_ = count;
+  // Kept in locals while reading (the copies into memory could alias members).
   uint32_t indexCount = 0;
+  size_t longest = 0;
+  float sum = 0;
   for (int32_t i = 0; i < count; ++i) {
     uint32_t index = 0;
     uint16_t length = 0, templates = 0;
@@ -167,19 +170,21 @@ int32_t BasicTagIndex<Table>::ReadTagFile(const char* bytes, size_t size, float&
     if (!in.Read(index) || index != static_cast<uint32_t>(i)) return kErrorSanity;
     if (!in.Read(length) || length > kMaxTextLength || !in.Bytes(length, text)) return kErrorSanity;
     tagTable_.Add(text, length + in.Left());
-    maxTagLength_ = std::max<size_t>(maxTagLength_, length);
+    longest = std::max<size_t>(longest, length);
     if (!in.Read(tag.weight) || !in.Read(templates) ||
         !in.Indices(templates, tagTemplateIndices_.get() + indexCount))
       return kErrorSanity;
     // Scores are sums of weights: infinity or NaN would leave the ranking undefined.
     if (!std::isfinite(tag.weight)) return kErrorSanity;
-    weightSum += tag.weight;
+    sum += tag.weight;
     tag.index = static_cast<uint16_t>(index);
     tag.templateCount = templates;
     tag.firstTemplate = indexCount;
     indexCount += templates;
     tags_.push_back(tag);
   }
+  maxTagLength_ = longest;
+  weightSum = sum;
   if (!tagTable_.Build()) return kErrorTagTable;
   return 0;
 }

@@ -62,7 +62,7 @@ class WordHashTable {
   // from text.data() may be read; with kCopySize or more, a short text is
   // copied with one fixed-size move (the bytes after it are overwritten later).
   static constexpr size_t kCopySize = 16;
-  void Add(std::string_view text, size_t readable = 0) {
+  [[gnu::always_inline]] void Add(std::string_view text, size_t readable = 0) {
     const size_t n = text.size();
     if (count_ == entryCapacity_ || arenaSize_ + n + kCopySize > arenaCapacity_) Grow(n + kCopySize);
     char* at = arena_.get() + arenaSize_;
