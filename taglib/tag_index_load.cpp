@@ -18,10 +18,20 @@ namespace {
 constexpr size_t kMinTagRecord = 4 + 2 + 4 + 2;
 constexpr size_t kMinTemplateRecord = 4 + 4 + 4 + 2 + 2;
 
-// Little-endian fields of a file held in memory; every read is bounds-checked.
+// Little-endian fields of a file held in memory; every read is bounds-checked
+// (Take: by a Has before it, for the fixed fields of a record at once).
 class ByteReader {
  public:
   ByteReader(const char* data, size_t size) : data_(data), left_(size) {}
+
+  bool Has(size_t count) const { return left_ >= count; }
+  template <typename T>
+  T Take() {
+    T value;
+    std::memcpy(&value, data_, sizeof(T));
+    Skip(sizeof(T));
+    return value;
+  }
 
   template <typename T>
   bool Read(T& value) {
@@ -163,17 +173,19 @@ int32_t BasicTagIndex<Table>::ReadTagFile(const char* bytes, size_t size, float&
   size_t longest = 0;
   float sum = 0;
   for (int32_t i = 0; i < count; ++i) {
-    uint32_t index = 0;
-    uint16_t length = 0, templates = 0;
+    // Index and text length; the text, weight and template count.
+    if (!in.Has(4 + 2)) return kErrorSanity;
+    const uint32_t index = in.Take<uint32_t>();
+    const uint16_t length = in.Take<uint16_t>();
+    if (index != static_cast<uint32_t>(i) || length > kMaxTextLength || !in.Has(length + 4 + 2)) return kErrorSanity;
     std::string_view text;
-    TagRecord tag;
-    if (!in.Read(index) || index != static_cast<uint32_t>(i)) return kErrorSanity;
-    if (!in.Read(length) || length > kMaxTextLength || !in.Bytes(length, text)) return kErrorSanity;
+    in.Bytes(length, text);
     tagTable_.Add(text, length + in.Left());
     longest = std::max<size_t>(longest, length);
-    if (!in.Read(tag.weight) || !in.Read(templates) ||
-        !in.Indices(templates, tagTemplateIndices_.get() + indexCount))
-      return kErrorSanity;
+    TagRecord tag;
+    tag.weight = in.Take<float>();
+    const uint16_t templates = in.Take<uint16_t>();
+    if (!in.Indices(templates, tagTemplateIndices_.get() + indexCount)) return kErrorSanity;
     // Scores are sums of weights: infinity or NaN would leave the ranking undefined.
     if (!std::isfinite(tag.weight)) return kErrorSanity;
     sum += tag.weight;
@@ -208,14 +220,14 @@ int32_t BasicTagIndex<Table>::ReadTemplateFile(const char* bytes, size_t size) {
   templateCount_ = count;
   uint32_t indexCount = 0;
   for (int32_t i = 0; i < count; ++i) {
-    uint32_t index = 0;
-    uint16_t capacity = 0, tags = 0;
+    // Index, id, reserved, capacity, tag count.
+    if (!in.Has(4 + 4 + 4 + 2 + 2) || in.Take<uint32_t>() != static_cast<uint32_t>(i)) return kErrorSanity;
     TemplateRecord record;
-    if (!in.Read(index) || index != static_cast<uint32_t>(i)) return kErrorSanity;
-    if (!in.Read(record.id) || !in.Read(record.reserved) || !in.Read(capacity) || !in.Read(tags))
-      return kErrorSanity;
+    record.id = in.Take<uint32_t>();
+    record.reserved = in.Take<uint32_t>();
+    record.capacity = in.Take<int16_t>();
+    const uint16_t tags = in.Take<uint16_t>();
     if (!in.Indices(tags, templateTagIndices_.get() + indexCount)) return kErrorSanity;
-    record.capacity = static_cast<int16_t>(capacity);
     record.tagCount = tags;
     record.firstTag = indexCount;
     indexCount += tags;
