@@ -61,6 +61,7 @@ class WordHashTable {
   // Appends a copy of `text` as the next entry. `readable`: how many bytes
   // from text.data() may be read; with kCopySize or more, a short text is
   // copied with one fixed-size move (the bytes after it are overwritten later).
+  // Always inlined: a library's reading loop calls it for every tag.
   static constexpr size_t kCopySize = 16;
   [[gnu::always_inline]] void Add(std::string_view text, size_t readable = 0) {
     const size_t n = text.size();
