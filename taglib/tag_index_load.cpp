@@ -48,7 +48,7 @@ class ByteReader {
   }
   // Copies `count` u32 values to `out`, which has room for kIndexSlack more:
   // most lists are short and go with one fixed-size move.
-  static constexpr size_t kIndexSlack = 4;
+  static constexpr size_t kIndexSlack = 8;
   bool Indices(size_t count, uint32_t* out) {
     if (left_ / 4 < count) return false;
     if (count <= kIndexSlack && left_ >= 4 * kIndexSlack) {
