@@ -124,11 +124,6 @@ class BasicTagIndex {
 
  private:
   int32_t Fail(int32_t code);
-  // The two halves of a load: the tag file (a null view: it cannot be opened),
-  // then the template file and what both files must agree on. 0 or the error,
-  // which is also printed.
-  int32_t LoadTagFile(const char* bytes, size_t size, float& weightSum);
-  int32_t LoadTemplateFile(const char* bytes, size_t size, float weightSum);
   // Also sums the weights in tag order (checked once both files are read).
   int32_t ReadTagFile(const char* bytes, size_t size, float& weightSum);
   int32_t ReadTemplateFile(const char* bytes, size_t size);

@@ -111,41 +111,28 @@ int32_t BasicTagIndex<Table>::Fail(int32_t code) {
 
 template <class Table>
 int32_t BasicTagIndex<Table>::Load(const std::string& tagPath, const std::string& templatePath) {
-  // Each file is checked right after it is read, while its bytes are still in
-  // the processor's cache: the template file is opened only after the tag
-  // file was read and checked.
   std::string tagBytes, templateBytes;
-  float weightSum = 0;
-  const bool tagRead = ReadWholeFile(tagPath, tagBytes);
-  if (int32_t code = LoadTagFile(tagRead ? tagBytes.data() : nullptr, tagBytes.size(), weightSum)) return code;
-  const bool templateRead = ReadWholeFile(templatePath, templateBytes);
-  return LoadTemplateFile(templateRead ? templateBytes.data() : nullptr, templateBytes.size(), weightSum);
+  bool tagRead = ReadWholeFile(tagPath, tagBytes);
+  // The template file is opened only after the tag file was read completely.
+  bool templateRead = tagRead && ReadWholeFile(templatePath, templateBytes);
+  if (!tagRead) return LoadBytes(nullptr, 0, nullptr, 0);
+  return LoadBytes(tagBytes.data(), tagBytes.size(), templateRead ? templateBytes.data() : nullptr,
+                   templateBytes.size());
 }
 
 template <class Table>
 int32_t BasicTagIndex<Table>::LoadBytes(const char* tagBytes, size_t tagSize, const char* templateBytes, size_t templateSize) {
-  float weightSum = 0;
-  if (int32_t code = LoadTagFile(tagBytes, tagSize, weightSum)) return code;
-  return LoadTemplateFile(templateBytes, templateSize, weightSum);
-}
-
-template <class Table>
-int32_t BasicTagIndex<Table>::LoadTagFile(const char* bytes, size_t size, float& weightSum) {
   Free();
   try {
     candidates_.resize(kMaxCandidates);
   } catch (const std::bad_alloc&) {
     return Fail(kErrorTagTable);
   }
-  if (!bytes) return Fail(kErrorOpen);
-  if (int32_t code = ReadTagFile(bytes, size, weightSum)) return Fail(code);
-  return 0;
-}
-
-template <class Table>
-int32_t BasicTagIndex<Table>::LoadTemplateFile(const char* bytes, size_t size, float weightSum) {
-  if (!bytes) return Fail(kErrorOpen);
-  if (int32_t code = ReadTemplateFile(bytes, size)) return Fail(code);
+  if (!tagBytes) return Fail(kErrorOpen);
+  float weightSum = 0;
+  if (int32_t code = ReadTagFile(tagBytes, tagSize, weightSum)) return Fail(code);
+  if (!templateBytes) return Fail(kErrorOpen);
+  if (int32_t code = ReadTemplateFile(templateBytes, templateSize)) return Fail(code);
   if (!IndicesInRange()) return Fail(kErrorSanity);
   totalWeight_ = weightSum;
   if (!std::isfinite(totalWeight_)) return Fail(kErrorSanity);  // finite weights whose sum overflows
