@@ -104,8 +104,8 @@ class WordHashTable {
   uint64_t FilterMask(uint64_t hash) const { return (uint64_t{1} << (hash >> 52 & 63)) | (uint64_t{1} << (hash >> 58)); }
   size_t FilterWord(uint64_t hash) const { return static_cast<size_t>((hash & slotMask_) >> filterShift_); }
 
-  // Entries are appended to arrays reserved for them (no checks beyond one
-  // comparison per entry).
+  // Entries are appended to arrays reserved for them (one check for room per
+  // entry; they grow only when more is added than was reserved).
   size_t count_ = 0;
   size_t entryCapacity_ = 0;
   std::unique_ptr<uint32_t[]> offsets_;  // entry i spans offsets_[i] .. offsets_[i+1]-1 (count_ + 1 of them)
