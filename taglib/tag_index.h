@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <span>
 #include <string>
 #include <string_view>
@@ -123,7 +124,8 @@ class BasicTagIndex {
 
  private:
   int32_t Fail(int32_t code);
-  int32_t ReadTagFile(const char* bytes, size_t size);
+  // Also sums the weights in tag order (checked once both files are read).
+  int32_t ReadTagFile(const char* bytes, size_t size, float& weightSum);
   int32_t ReadTemplateFile(const char* bytes, size_t size);
   bool IndicesInRange() const;
   void FillBannedTable();
@@ -143,8 +145,8 @@ class BasicTagIndex {
   Table bannedTable_;
   std::vector<TagRecord> tags_;
   std::vector<TemplateRecord> templates_;
-  std::vector<uint32_t> tagTemplateIndices_;  // template indices of every tag, tag after tag
-  std::vector<uint32_t> templateTagIndices_;  // tag indices of every template, template after template
+  std::unique_ptr<uint32_t[]> tagTemplateIndices_;  // template indices of every tag, tag after tag
+  std::unique_ptr<uint32_t[]> templateTagIndices_;  // tag indices of every template, template after template
   int32_t tagCount_ = 0;
   int32_t templateCount_ = 0;
   std::string matchedWords_;

@@ -1,4 +1,5 @@
 // Loading and freeing a tag library.
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <new>
@@ -17,10 +18,20 @@ namespace {
 constexpr size_t kMinTagRecord = 4 + 2 + 4 + 2;
 constexpr size_t kMinTemplateRecord = 4 + 4 + 4 + 2 + 2;
 
-// Little-endian fields of a file held in memory; every read is bounds-checked.
+// Little-endian fields of a file held in memory; every read is bounds-checked
+// (Take: by a Has before it, for the fixed fields of a record at once).
 class ByteReader {
  public:
   ByteReader(const char* data, size_t size) : data_(data), left_(size) {}
+
+  bool Has(size_t count) const { return left_ >= count; }
+  template <typename T>
+  T Take() {
+    T value;
+    std::memcpy(&value, data_, sizeof(T));
+    Skip(sizeof(T));
+    return value;
+  }
 
   template <typename T>
   bool Read(T& value) {
@@ -35,12 +46,16 @@ class ByteReader {
     Skip(count);
     return true;
   }
-  // Reads `count` u32 values and appends them to `out`.
-  bool Indices(size_t count, std::vector<uint32_t>& out) {
+  // Copies `count` u32 values to `out`, which has room for kIndexSlack more:
+  // most lists are short and go with one fixed-size move.
+  static constexpr size_t kIndexSlack = 8;
+  bool Indices(size_t count, uint32_t* out) {
     if (left_ / 4 < count) return false;
-    size_t old = out.size();
-    out.resize(old + count);
-    std::memcpy(out.data() + old, data_, count * 4);
+    if (count <= kIndexSlack && left_ >= 4 * kIndexSlack) {
+      std::memcpy(out, data_, 4 * kIndexSlack);
+    } else if (count > 0) {
+      std::memcpy(out, data_, count * 4);
+    }
     Skip(count * 4);
     return true;
   }
@@ -54,6 +69,21 @@ class ByteReader {
   const char* data_;
   size_t left_;
 };
+
+// Largest of `count` values (0 for none); four running maxima, so that the
+// comparisons need not wait for each other.
+uint32_t Largest(const uint32_t* values, size_t count) {
+  uint32_t a = 0, b = 0, c = 0, d = 0;
+  size_t k = 0;
+  for (; k + 4 <= count; k += 4) {
+    a = std::max(a, values[k]);
+    b = std::max(b, values[k + 1]);
+    c = std::max(c, values[k + 2]);
+    d = std::max(d, values[k + 3]);
+  }
+  for (; k < count; ++k) a = std::max(a, values[k]);
+  return std::max(std::max(a, b), std::max(c, d));
+}
 
 bool ReadVersion(ByteReader& in, std::string_view& version) {
   uint32_t length = 0;
@@ -99,13 +129,12 @@ int32_t BasicTagIndex<Table>::LoadBytes(const char* tagBytes, size_t tagSize, co
     return Fail(kErrorTagTable);
   }
   if (!tagBytes) return Fail(kErrorOpen);
-  if (int32_t code = ReadTagFile(tagBytes, tagSize)) return Fail(code);
+  float weightSum = 0;
+  if (int32_t code = ReadTagFile(tagBytes, tagSize, weightSum)) return Fail(code);
   if (!templateBytes) return Fail(kErrorOpen);
   if (int32_t code = ReadTemplateFile(templateBytes, templateSize)) return Fail(code);
   if (!IndicesInRange()) return Fail(kErrorSanity);
-
-  totalWeight_ = 0;
-  for (const TagRecord& tag : tags_) totalWeight_ += tag.weight;
+  totalWeight_ = weightSum;
   if (!std::isfinite(totalWeight_)) return Fail(kErrorSanity);  // finite weights whose sum overflows
   FillBannedTable();
   try {
@@ -121,7 +150,7 @@ int32_t BasicTagIndex<Table>::LoadBytes(const char* tagBytes, size_t tagSize, co
 }
 
 template <class Table>
-int32_t BasicTagIndex<Table>::ReadTagFile(const char* bytes, size_t size) {
+int32_t BasicTagIndex<Table>::ReadTagFile(const char* bytes, size_t size, float& weightSum) {
   ByteReader in(bytes, size);
   std::string_view version;
   if (!ReadVersion(in, version)) return kErrorSanity;
@@ -132,30 +161,42 @@ int32_t BasicTagIndex<Table>::ReadTagFile(const char* bytes, size_t size) {
   // A count the file cannot hold would only ask for memory in vain.
   if (static_cast<size_t>(count) > in.Left() / kMinTagRecord) return kErrorTagTable;
   try {
-    tags_.resize(count);
+    tags_.reserve(count);
     if (!tagTable_.Reserve(count, in.Left())) return kErrorTagTable;
-    tagTemplateIndices_.reserve(in.Left() / 4);
+    tagTemplateIndices_ = std::make_unique_for_overwrite<uint32_t[]>(in.Left() / 4 + ByteReader::kIndexSlack);
   } catch (const std::bad_alloc&) {
     return kErrorTagTable;
   }
   tagCount_ = count;
+  // Kept in locals while reading (the copies into memory could alias members).
+  uint32_t indexCount = 0;
+  size_t longest = 0;
+  float sum = 0;
   for (int32_t i = 0; i < count; ++i) {
-    uint32_t index = 0;
-    uint16_t length = 0, templates = 0;
+    // Index and text length; the text, weight and template count.
+    if (!in.Has(4 + 2)) return kErrorSanity;
+    const uint32_t index = in.Take<uint32_t>();
+    const uint16_t length = in.Take<uint16_t>();
+    if (index != static_cast<uint32_t>(i) || length > kMaxTextLength || !in.Has(length + 4 + 2)) return kErrorSanity;
     std::string_view text;
-    TagRecord& tag = tags_[i];
-    if (!in.Read(index) || index != static_cast<uint32_t>(i)) return kErrorSanity;
-    if (!in.Read(length) || length > kMaxTextLength || !in.Bytes(length, text)) return kErrorSanity;
-    tagTable_.Add(text);
-    if (text.size() > maxTagLength_) maxTagLength_ = text.size();
-    tag.index = static_cast<uint16_t>(index);
-    tag.firstTemplate = static_cast<uint32_t>(tagTemplateIndices_.size());
-    if (!in.Read(tag.weight) || !in.Read(templates) || !in.Indices(templates, tagTemplateIndices_))
-      return kErrorSanity;
+    in.Bytes(length, text);
+    tagTable_.Add(text, length + in.Left());
+    longest = std::max<size_t>(longest, length);
+    TagRecord tag;
+    tag.weight = in.Take<float>();
+    const uint16_t templates = in.Take<uint16_t>();
+    if (!in.Indices(templates, tagTemplateIndices_.get() + indexCount)) return kErrorSanity;
     // Scores are sums of weights: infinity or NaN would leave the ranking undefined.
     if (!std::isfinite(tag.weight)) return kErrorSanity;
+    sum += tag.weight;
+    tag.index = static_cast<uint16_t>(index);
     tag.templateCount = templates;
+    tag.firstTemplate = indexCount;
+    indexCount += templates;
+    tags_.push_back(tag);
   }
+  maxTagLength_ = longest;
+  weightSum = sum;
   if (!tagTable_.Build()) return kErrorTagTable;
   return 0;
 }
@@ -171,34 +212,38 @@ int32_t BasicTagIndex<Table>::ReadTemplateFile(const char* bytes, size_t size) {
   if (count <= 0) return kErrorZeroTemplates;
   if (static_cast<size_t>(count) > in.Left() / kMinTemplateRecord) return kErrorSanity;
   try {
-    templates_.resize(count);
-    templateTagIndices_.reserve(in.Left() / 4);
+    templates_.reserve(count);
+    templateTagIndices_ = std::make_unique_for_overwrite<uint32_t[]>(in.Left() / 4 + ByteReader::kIndexSlack);
   } catch (const std::bad_alloc&) {
     return kErrorSanity;
   }
   templateCount_ = count;
+  uint32_t indexCount = 0;
   for (int32_t i = 0; i < count; ++i) {
-    uint32_t index = 0;
-    uint16_t capacity = 0, tags = 0;
-    TemplateRecord& record = templates_[i];
-    if (!in.Read(index) || index != static_cast<uint32_t>(i)) return kErrorSanity;
-    if (!in.Read(record.id) || !in.Read(record.reserved) || !in.Read(capacity) || !in.Read(tags))
-      return kErrorSanity;
-    record.capacity = static_cast<int16_t>(capacity);
+    // Index, id, reserved, capacity, tag count.
+    if (!in.Has(4 + 4 + 4 + 2 + 2) || in.Take<uint32_t>() != static_cast<uint32_t>(i)) return kErrorSanity;
+    TemplateRecord record;
+    record.id = in.Take<uint32_t>();
+    record.reserved = in.Take<uint32_t>();
+    record.capacity = in.Take<int16_t>();
+    const uint16_t tags = in.Take<uint16_t>();
+    if (!in.Indices(tags, templateTagIndices_.get() + indexCount)) return kErrorSanity;
     record.tagCount = tags;
-    record.firstTag = static_cast<uint32_t>(templateTagIndices_.size());
-    if (!in.Indices(tags, templateTagIndices_)) return kErrorSanity;
+    record.firstTag = indexCount;
+    indexCount += tags;
+    templates_.push_back(record);
   }
   return 0;
 }
 
 template <class Table>
 bool BasicTagIndex<Table>::IndicesInRange() const {
-  for (uint32_t index : tagTemplateIndices_)
-    if (index >= static_cast<uint32_t>(templateCount_)) return false;
-  for (uint32_t index : templateTagIndices_)
-    if (index >= static_cast<uint32_t>(tagCount_)) return false;
-  return true;
+  const TagRecord& lastTag = tags_.back();
+  const TemplateRecord& lastTemplate = templates_.back();
+  return Largest(tagTemplateIndices_.get(), lastTag.firstTemplate + lastTag.templateCount) <
+             static_cast<uint32_t>(templateCount_) &&
+         Largest(templateTagIndices_.get(), lastTemplate.firstTag + lastTemplate.tagCount) <
+             static_cast<uint32_t>(tagCount_);
 }
 
 template <class Table>
@@ -219,8 +264,8 @@ void BasicTagIndex<Table>::Free() {
   bannedTable_.Clear();
   std::vector<TagRecord>().swap(tags_);
   std::vector<TemplateRecord>().swap(templates_);
-  std::vector<uint32_t>().swap(tagTemplateIndices_);
-  std::vector<uint32_t>().swap(templateTagIndices_);
+  tagTemplateIndices_.reset();
+  templateTagIndices_.reset();
   std::vector<Candidate>().swap(candidates_);
   std::vector<uint32_t>().swap(templateSeen_);
   std::vector<uint32_t>().swap(tagHit_);
@@ -240,13 +285,13 @@ void BasicTagIndex<Table>::Free() {
 template <class Table>
 std::span<const uint32_t> BasicTagIndex<Table>::TemplatesOfTag(int32_t tag) const {
   const TagRecord& record = tags_[tag];
-  return {tagTemplateIndices_.data() + record.firstTemplate, record.templateCount};
+  return {tagTemplateIndices_.get() + record.firstTemplate, record.templateCount};
 }
 
 template <class Table>
 std::span<const uint32_t> BasicTagIndex<Table>::TagsOfTemplate(int32_t index) const {
   const TemplateRecord& record = templates_[index];
-  return {templateTagIndices_.data() + record.firstTag, record.tagCount};
+  return {templateTagIndices_.get() + record.firstTag, record.tagCount};
 }
 
 template <class Table>

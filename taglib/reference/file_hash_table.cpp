@@ -21,7 +21,7 @@ bool FileHashTable::Reserve(size_t count, size_t bytes) {
   return true;
 }
 
-void FileHashTable::Add(std::string_view text) {
+void FileHashTable::Add(std::string_view text, size_t) {
   if (offsets_.empty()) offsets_.push_back(0);
   arena_.append(text);
   arena_.push_back('\0');

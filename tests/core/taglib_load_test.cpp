@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <set>
 
 #include "taglib/banned_phrases.h"
 #include "taglib/file_hash.h"
@@ -149,6 +150,30 @@ TEST(TagLibHash, SignedBytesWrapAround) {
   uint32_t h = 0x7F;
   for (int k = 0; k < 11; ++k) h = 0x7Fu + 8u * h;
   EXPECT_EQ(FileWordHash(longText), static_cast<int32_t>(h));
+}
+
+TEST(TagLibHash, WordHashSpreadsGbkWordsOverHomeSlots) {
+  // The low bits of WordHash pick a word's home slot: words of two to four
+  // GBK characters (most tags) must spread over a table's slots as random
+  // values would, about 86 % distinct homes for 20,000 words in 65,536
+  // slots; a hash that loses bytes of a word crowds them onto fewer homes.
+  constexpr size_t kWords = 20000, kSlots = 65536;
+  for (int chars = 2; chars <= 4; ++chars) {
+    std::set<std::string> words;
+    uint32_t state = 12345u + static_cast<uint32_t>(chars);
+    while (words.size() < kWords) {
+      std::string word;
+      for (int k = 0; k < chars; ++k) {
+        state = state * 1664525u + 1013904223u;
+        word += static_cast<char>(0xB0 + (state >> 8) % 24);
+        word += static_cast<char>(0xA1 + (state >> 16) % 94);
+      }
+      words.insert(word);
+    }
+    std::set<uint64_t> homes;
+    for (const std::string& word : words) homes.insert(WordHash(word) & (kSlots - 1));
+    EXPECT_GE(homes.size(), kWords * 82 / 100) << chars << " characters";
+  }
 }
 
 // Both word tables answer alike: byte-exact, case-sensitive, the first of equal entries.
