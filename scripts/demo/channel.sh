@@ -6,8 +6,8 @@
 # follows for 图礼 with a picture gift sentence.
 #   scripts/demo.sh "今天好累" ["生日快乐"]
 # Screenshots: build/demo/channel-chat.png, build/demo/channel-gift.png, and
-# the dialogs over them: build/demo/copy-settings.png (the first copy, Ctrl+C)
-# and build/demo/replace-text.png (Ctrl+E on the picture gift)
+# the dialogs over the picture gift: build/demo/replace-text.png (its 替换文字
+# button) and build/demo/copy-settings.png (the first copy: 复制)
 # (clicks and keys through xdotool, the text as Unicode key strokes of
 # zunpa-type.exe: xdotool's typing of Chinese is unreliable under Wine)
 set -e
@@ -74,26 +74,45 @@ run_channel() {  # button mark sentence shot
   import -window root -crop "$crop" "$out/$4.png"
   echo "== $out/$4.png: \"$3\""
 }
-# A dialog of the open panel: its keys pressed in the panel's page view, a
-# screenshot, then Alt+F4 closes it.
-run_dialog() {  # keys window-name shot
-  xdotool mousemove $((fx + $(attr '<web ' left) + 10)) $((fy + $(attr '<web ' top) + 5)) sleep 0.2 click 1 sleep 0.5
-  xdotool key "$1"
-  for _ in $(seq 1 40); do
-    dialog=$(xdotool search --onlyvisible --name "^$2\$" 2>/dev/null | head -1)
-    [ -n "$dialog" ] && break
-    sleep 0.25
+# The centre of an element of a dialog's skin section (its <dst> when it has
+# one), from the channel panel's top-left corner: "x y".
+dialog_point() {  # section element
+  awk -v section="$1" -v want="$2" '
+    function num(line, name) {
+      return match(line, name "=\"-?[0-9]+\"") ? substr(line, RSTART + length(name) + 2, RLENGTH - length(name) - 3) + 0 : 0
+    }
+    function centre(line) { print ox + num(line, "left") + int(num(line, "width") / 2), oy + num(line, "top") + int(num(line, "height") / 2) }
+    $0 ~ "<" section " " { ox = num($0, "left"); oy = num($0, "top"); inside = 1; next }
+    inside && $0 ~ "<" want "[ >/]" { if ($0 ~ / left=/) { centre($0); exit } element = 1 }
+    element && /<dst / { centre($0); exit }
+  ' $skin
+}
+# A dialog of the open panel: the panel's button that opens it is clicked, a
+# screenshot taken, then a click on the dialog's element that closes it.
+# (Clicked again when nothing came: Wine without a window manager drops the
+# click that activates the panel after another window of ours had the activation.)
+run_dialog() {  # panel-button window-name shot section closing-element
+  set -- "$@" $(dialog_point channel "$1")
+  dialog=
+  for _ in 1 2; do
+    xdotool mousemove $((fx + $6)) $((fy + $7)) sleep 0.3 click 1
+    for _ in $(seq 1 16); do
+      dialog=$(xdotool search --onlyvisible --name "^$2\$" 2>/dev/null | head -1)
+      [ -n "$dialog" ] && break 2
+      sleep 0.25
+    done
   done
-  [ -n "$dialog" ] || { echo "demo: no $2 dialog came" >&2; return 1; }
+  [ -n "$dialog" ] || { import -window root "$out/failed.png"; echo "demo: no $2 dialog came (the screen: $out/failed.png)" >&2; return 1; }
   xdotool mousemove $((x - 60)) $((y - 60)) sleep 1
   import -window root -crop "$crop" "$out/$3.png"
   echo "== $out/$3.png"
-  xdotool key alt+F4 sleep 1
+  set -- $(dialog_point "$4" "$5")
+  xdotool mousemove $((fx + $1)) $((fy + $2)) sleep 0.3 click 1 sleep 1
 }
 run_channel yu YU "$chat" channel-chat
-run_dialog ctrl+c 复制设置 copy-settings
 run_channel li LI "$gift" channel-gift
-run_dialog ctrl+e 替换文字 replace-text
+run_dialog bnextxt 替换文字 replace-text extxtdialog close
+run_dialog bncopy 复制设置 copy-settings copydialog btnqd
 xdotool mousemove $((x + 5)) $((y + 5))
 kill $pid 2>/dev/null || true
 wait $pid 2>/dev/null || true
