@@ -13,12 +13,11 @@
 // --- the frame ---
 
 CzunpaDlgCopySet::CzunpaDlgCopySet(CWnd* owner)
-    : CSkinFrame(IDD_COPYSET, FrameKind::Copy, owner), m_dlgHotKey(this) {
-  m_bDragAnywhere = false;
-}
+    : CPanelDialogFrame(IDD_COPYSET, FrameKind::Copy, owner, m_panel, IDD_COPYSET_FUNC), m_dlgHotKey(this) {}
 
-void CzunpaDlgCopySet::ReadSkin() {
-  if (!ReadCopySetSkin(SkinReader(), g_strSkinFolder, m_nChannel, m_skin)) return;  // the previous look stays
+SkinRect CzunpaDlgCopySet::ReadSkin() {
+  // Without the section the previous look stays.
+  if (!ReadCopySetSkin(SkinReader(), g_strSkinFolder, m_nChannel, m_skin)) return m_skin.dialog;
   ReleasePictures();
   SetPicture(kCopyPicBg, LoadScaledImage(m_skin.bg));
   m_pieces = CopySetPieces(m_skin);
@@ -32,20 +31,7 @@ void CzunpaDlgCopySet::ReadSkin() {
       area.cursor = AreaCursor::Hand;
       m_areas.push_back(area);
     }
-}
-
-void CzunpaDlgCopySet::Place() {
-  ReadSkin();
-  SkinRect owner{m_rcOwner.left, m_rcOwner.top, m_rcOwner.right, m_rcOwner.bottom};
-  SkinRect place = DialogPlace(m_skin.dialog, owner);
-  m_rcOwner = {place.left, place.top, place.right, place.bottom};
-  // Shown and painted before its panel: the panel has to come above it.
-  SetWindowPos(nullptr, place.left, place.top, place.Width(), place.Height(), SWP_NOZORDER | SWP_SHOWWINDOW);
-  Repaint();
-  if (!m_panel.m_hWnd) m_panel.Create(IDD_COPYSET_FUNC, this);
-  else m_panel.SetFocus();
-  m_panel.ShowWindow(SW_SHOW);
-  m_panel.SendMessage(WM_ZUNPA_RESKIN);
+  return m_skin.dialog;
 }
 
 BOOL CzunpaDlgCopySet::OnInitDialog() {
@@ -81,42 +67,21 @@ void CzunpaDlgCopySet::EndHotkeySettings() {
 
 bool CzunpaDlgCopySet::OnMessage(WndEvent& e) {
   switch (e.message) {
-    case WM_PAINT: {
-      PAINTSTRUCT paint;
-      BeginPaint(m_hWnd, &paint);
-      EndPaint(m_hWnd, &paint);
-      Repaint();
-      return true;
-    }
-    case WM_MOVE: {
-      e.result = Default(e);
-      RECT r = GetWindowRect();
-      if (m_panel.m_hWnd)
-        m_panel.SetWindowPos(nullptr, r.left, r.top, r.right - r.left, r.bottom - r.top, SWP_NOZORDER | SWP_NOACTIVATE);
-      return true;
-    }
     case WM_CLOSE:
       if (!m_bCopyMode) {
         EndHotkeySettings();  // the copy settings stay
         return true;
       }
-      if (m_panel.m_hWnd) m_panel.SendMessage(WM_CLOSE);
-      e.result = Default(e);  // the dialog ends
-      return true;
+      return CPanelDialogFrame::OnMessage(e);  // the dialog ends
     case WM_LBUTTONDOWN:
       OnLink(e.Point());
       return false;
-    case WM_ZUNPA_RESKIN: Place(); e.result = 0; return true;
     case WM_SYSCOMMAND:  // Alt+F4 (sent, not posted) as the system menu's Close
       if ((e.wParam & 0xFFF0) != SC_CLOSE) return false;
       OnSysClose();
       return true;
-    case WM_ACTIVATEAPP:
-    case WM_ACTIVATE:
-      OnProgramWindowActivate(*this, e, true);
-      return true;
     default:
-      return CSkinFrame::OnMessage(e);
+      return CPanelDialogFrame::OnMessage(e);
   }
 }
 
@@ -128,19 +93,17 @@ void CzunpaDlgCopySet::OnSysClose() {
 BOOL CzunpaDlgCopySet::PreTranslateMessage(MSG* msg) {
   if (msg->message == WM_KEYDOWN && (msg->wParam == VK_RETURN || msg->wParam == VK_ESCAPE)) return TRUE;
   if (msg->message == WM_SYSCOMMAND && (msg->wParam & 0xFFF0) == SC_CLOSE) return OnSysClose(), TRUE;
-  return CSkinFrame::PreTranslateMessage(msg);
+  return CPanelDialogFrame::PreTranslateMessage(msg);
 }
 
 // --- the panel ---
 
-CzunpaDlgCopySetFunc::CzunpaDlgCopySetFunc() : CSkinPanel(IDD_COPYSET_FUNC) {
-  m_bHitThrough = true;
+CzunpaDlgCopySetFunc::CzunpaDlgCopySetFunc() : CPanelDialogPanel(IDD_COPYSET_FUNC) {
   ReadCopySetPanelSkin(SkinReader(), g_strSkinFolder, m_skin);
 }
 
 CzunpaDlgCopySetFunc::~CzunpaDlgCopySetFunc() {
   if (m_hButton) DeleteObject(m_hButton);
-  if (m_hKeyBrush) DeleteObject(m_hKeyBrush);
 }
 
 HWND CzunpaDlgCopySetFunc::Check() const { return ::GetDlgItem(m_hWnd, IDC_COPY_CHECK); }
@@ -154,17 +117,11 @@ BOOL CzunpaDlgCopySetFunc::OnInitDialog() {
 void CzunpaDlgCopySetFunc::ReadSkin() {
   ReadCopySetPanelSkin(SkinReader(), g_strSkinFolder, m_skin);
   LoadImgFromFile(m_skin.btnqd, m_hButton);
-  if (m_hKeyBrush) DeleteObject(m_hKeyBrush);
-  m_hKeyBrush = CreateSolidBrush(m_skin.transkey);
+  SetKeyColour(m_skin.transkey);
 }
 
 void CzunpaDlgCopySetFunc::Layout() {
-  MakeColorKeyed(m_hWnd, m_skin.transkey);
-  if (HWND frame = Frame()) {
-    RECT r;
-    ::GetWindowRect(frame, &r);
-    SetWindowPos(nullptr, r.left, r.top, r.right - r.left, r.bottom - r.top, SWP_NOZORDER | SWP_NOACTIVATE);
-  }
+  CoverFrame();
   ::SendMessageW(Check(), BM_SETCHECK, m_nRemind ? BST_UNCHECKED : BST_CHECKED, 0);
   const SkinRect& c = m_skin.check;
   ::SetWindowPos(Check(), nullptr, c.left, c.top, c.Width(), c.Height(), SWP_NOZORDER | SWP_NOACTIVATE);
@@ -186,38 +143,29 @@ void CzunpaDlgCopySetFunc::ReskinOrClose() {
 void CzunpaDlgCopySetFunc::OnOk() {
   m_nRemind = ::SendMessageW(Check(), BM_GETCHECK, 0, 0) == BST_CHECKED ? 0 : 1;
   if (HWND frame = Frame()) ::SendMessageW(frame, WM_CLOSE, 0, 0);
-  CSkinPanel::OnOK();
+  CPanelDialogPanel::OnOK();
 }
 
 bool CzunpaDlgCopySetFunc::OnMessage(WndEvent& e) {
   switch (e.message) {
-    case WM_CTLCOLORDLG:
     case WM_CTLCOLORSTATIC:
     case WM_CTLCOLORBTN:
-      // The panel and the check box's surroundings are see-through: the
-      // check box's label is part of the frame's picture.
-      if (reinterpret_cast<HWND>(e.lParam) != m_hWnd && reinterpret_cast<HWND>(e.lParam) != Check()) return false;
+      // The check box's surroundings are see-through: its label is part of
+      // the frame's picture.
+      if (reinterpret_cast<HWND>(e.lParam) != Check()) return false;
       SetBkMode(reinterpret_cast<HDC>(e.wParam), TRANSPARENT);
       e.result = reinterpret_cast<LRESULT>(m_hKeyBrush);
       return true;
     case WM_COMMAND:
-      if (LOWORD(e.wParam) != IDC_COPY_OK) return CSkinPanel::OnMessage(e);
+      if (LOWORD(e.wParam) != IDC_COPY_OK) return CPanelDialogPanel::OnMessage(e);
       OnOk();
       return true;
     case WM_ZUNPA_RESKIN:
       ReskinOrClose();
       e.result = 0;
       return true;
-    case WM_SYSCOMMAND:  // Alt+F4 in the panel closes the dialog, not the panel alone
-      if ((e.wParam & 0xFFF0) != SC_CLOSE) return CSkinPanel::OnMessage(e);
-      if (HWND frame = Frame()) ::SendMessageW(frame, WM_SYSCOMMAND, SC_CLOSE, 0);
-      return true;
-    case WM_ACTIVATEAPP:
-    case WM_ACTIVATE:
-      OnProgramWindowActivate(*this, e, true);
-      return true;
     default:
-      return CSkinPanel::OnMessage(e);
+      return CPanelDialogPanel::OnMessage(e);
   }
 }
 
@@ -244,5 +192,5 @@ BOOL CzunpaDlgCopySetFunc::PreTranslateMessage(MSG* msg) {
     default:
       break;
   }
-  return CSkinPanel::PreTranslateMessage(msg);
+  return CPanelDialogPanel::PreTranslateMessage(msg);
 }

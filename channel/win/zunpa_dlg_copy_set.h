@@ -8,10 +8,10 @@
 
 #include "channel/dialog_layout.h"
 #include "mainwnd/win/hotkey_set_dlg.h"
-#include "skin/win/skin_frame.h"
+#include "channel/win/panel_dialog.h"
 #include "skin/win/zunpa_controls.h"
 
-class CzunpaDlgCopySetFunc : public CSkinPanel {
+class CzunpaDlgCopySetFunc : public CPanelDialogPanel {
  public:
   CzunpaDlgCopySetFunc();
   ~CzunpaDlgCopySetFunc() override;
@@ -34,14 +34,12 @@ class CzunpaDlgCopySetFunc : public CSkinPanel {
 
   CopySetPanelSkin m_skin;
   HBITMAP m_hButton = nullptr;
-  HBRUSH m_hKeyBrush = nullptr;
 };
 
-class CzunpaDlgCopySet : public CSkinFrame {
+class CzunpaDlgCopySet : public CPanelDialogFrame {
  public:
   explicit CzunpaDlgCopySet(CWnd* owner = nullptr);
 
-  RECT m_rcOwner = {};  // the channel panel's window rectangle; the dialog's own place once placed
   int m_nChannel = 0;   // 0 picture chat, 1 picture gift
   CzunpaDlgCopySetFunc m_panel;
   CHotKeySetDlg m_dlgHotKey;
@@ -53,8 +51,7 @@ class CzunpaDlgCopySet : public CSkinFrame {
   BOOL OnInitDialog() override;
 
  private:
-  void ReadSkin();
-  void Place();
+  SkinRect ReadSkin() override;
   void OnLink(POINT point);
   void EndHotkeySettings();
   void OnSysClose();

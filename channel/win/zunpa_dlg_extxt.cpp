@@ -12,13 +12,14 @@
 
 // --- the frame ---
 
-CzunpaDlgExtxt::CzunpaDlgExtxt(CWnd* owner) : CSkinFrame(IDD_EXTXT, FrameKind::Extxt, owner) {
-  m_bDragAnywhere = false;
+CzunpaDlgExtxt::CzunpaDlgExtxt(CWnd* owner)
+    : CPanelDialogFrame(IDD_EXTXT, FrameKind::Extxt, owner, m_panel, IDD_EXTXT_FUNC) {
   ReadSkin();
 }
 
-void CzunpaDlgExtxt::ReadSkin() {
-  if (!ReadExtxtSkin(SkinReader(), g_strSkinFolder, m_skin)) return;  // the previous look stays
+SkinRect CzunpaDlgExtxt::ReadSkin() {
+  // Without the section the previous look stays.
+  if (!ReadExtxtSkin(SkinReader(), g_strSkinFolder, m_skin)) return m_skin.dialog;
   ReleasePictures();
   SetPicture(kExtxtPicBg, LoadScaledImage(m_skin.bg));
   Gdiplus::Bitmap* close = LoadScaledImage(m_skin.close);
@@ -28,21 +29,7 @@ void CzunpaDlgExtxt::ReadSkin() {
   if (close) {
     m_areas[0].hoverPiece.src = {0, 0, static_cast<int>(close->GetWidth()), static_cast<int>(close->GetHeight())};
   }
-}
-
-void CzunpaDlgExtxt::Place() {
-  ClearHover();
-  ReadSkin();
-  SkinRect owner{m_rcOwner.left, m_rcOwner.top, m_rcOwner.right, m_rcOwner.bottom};
-  SkinRect place = DialogPlace(m_skin.dialog, owner);
-  m_rcOwner = {place.left, place.top, place.right, place.bottom};
-  // Shown and painted before its panel: the panel has to come above it.
-  SetWindowPos(nullptr, place.left, place.top, place.Width(), place.Height(), SWP_NOZORDER | SWP_SHOWWINDOW);
-  Repaint();
-  if (!m_panel.m_hWnd) m_panel.Create(IDD_EXTXT_FUNC, this);
-  else m_panel.SetFocus();
-  m_panel.ShowWindow(SW_SHOW);
-  m_panel.SendMessage(WM_ZUNPA_RESKIN);
+  return m_skin.dialog;
 }
 
 BOOL CzunpaDlgExtxt::OnInitDialog() {
@@ -54,31 +41,12 @@ BOOL CzunpaDlgExtxt::OnInitDialog() {
 
 bool CzunpaDlgExtxt::OnMessage(WndEvent& e) {
   switch (e.message) {
-    case WM_PAINT: {
-      PAINTSTRUCT paint;
-      BeginPaint(m_hWnd, &paint);
-      EndPaint(m_hWnd, &paint);
-      Repaint();
-      return true;
-    }
-    case WM_MOVE: {
-      e.result = Default(e);
-      RECT r = GetWindowRect();
-      if (m_panel.m_hWnd)
-        m_panel.SetWindowPos(nullptr, r.left, r.top, r.right - r.left, r.bottom - r.top, SWP_NOZORDER | SWP_NOACTIVATE);
-      return true;
-    }
-    case WM_CLOSE:
-      if (m_panel.m_hWnd) m_panel.SendMessage(WM_CLOSE);
-      e.result = Default(e);  // the dialog ends
-      return true;
     case WM_LBUTTONDOWN:
       if (HoverArea() == kExtxtAreaClose) {
         m_nResult = 1;
         SendMessage(WM_CLOSE);
       }
       return false;
-    case WM_ZUNPA_RESKIN: Place(); e.result = 0; return true;
     case WM_SYSCOMMAND:  // Alt+F4 (sent, not posted) cancels as the system menu's Close does
       if ((e.wParam & 0xFFF0) != SC_CLOSE) return false;
       Cancel();
@@ -87,12 +55,8 @@ bool CzunpaDlgExtxt::OnMessage(WndEvent& e) {
       e.result = Default(e);
       if (HoverArea() == 0 && m_panel.m_hWnd) m_panel.SendMessage(WM_ZUNPA_SELECT_TEXT, 0, -1);
       return true;
-    case WM_ACTIVATEAPP:
-    case WM_ACTIVATE:
-      OnProgramWindowActivate(*this, e, true);
-      return true;
     default:
-      return CSkinFrame::OnMessage(e);
+      return CPanelDialogFrame::OnMessage(e);
   }
 }
 
@@ -104,19 +68,17 @@ void CzunpaDlgExtxt::Cancel() {
 BOOL CzunpaDlgExtxt::PreTranslateMessage(MSG* msg) {
   if (msg->message == WM_KEYDOWN && (msg->wParam == VK_RETURN || msg->wParam == VK_ESCAPE)) return TRUE;
   if (msg->message == WM_SYSCOMMAND && (msg->wParam & 0xFFF0) == SC_CLOSE) return Cancel(), TRUE;
-  return CSkinFrame::PreTranslateMessage(msg);
+  return CPanelDialogFrame::PreTranslateMessage(msg);
 }
 
 // --- the panel ---
 
-CzunpaDlgExtxtFunc::CzunpaDlgExtxtFunc() : CSkinPanel(IDD_EXTXT_FUNC) {
-  m_bHitThrough = true;
+CzunpaDlgExtxtFunc::CzunpaDlgExtxtFunc() : CPanelDialogPanel(IDD_EXTXT_FUNC) {
   ReadExtxtPanelSkin(SkinReader(), g_strSkinFolder, m_skin);
 }
 
 CzunpaDlgExtxtFunc::~CzunpaDlgExtxtFunc() {
   if (m_hButton) DeleteObject(m_hButton);
-  if (m_hKeyBrush) DeleteObject(m_hKeyBrush);
 }
 
 BOOL CzunpaDlgExtxtFunc::OnInitDialog() {
@@ -128,17 +90,11 @@ BOOL CzunpaDlgExtxtFunc::OnInitDialog() {
 void CzunpaDlgExtxtFunc::ReadSkin() {
   ReadExtxtPanelSkin(SkinReader(), g_strSkinFolder, m_skin);
   LoadImgFromFile(m_skin.btnqd, m_hButton);
-  if (m_hKeyBrush) DeleteObject(m_hKeyBrush);
-  m_hKeyBrush = CreateSolidBrush(m_skin.transkey);
+  SetKeyColour(m_skin.transkey);
 }
 
 void CzunpaDlgExtxtFunc::Layout() {
-  MakeColorKeyed(m_hWnd, m_skin.transkey);
-  if (HWND frame = Frame()) {
-    RECT r;
-    ::GetWindowRect(frame, &r);
-    SetWindowPos(nullptr, r.left, r.top, r.right - r.left, r.bottom - r.top, SWP_NOZORDER | SWP_NOACTIVATE);
-  }
+  CoverFrame();
   m_strPrompt = ExtxtPromptText(m_nMaxLength);
   m_strText = m_strPrompt;
   m_edtInput.SetWindowText(m_strText);
@@ -172,12 +128,8 @@ void CzunpaDlgExtxtFunc::OnOk() {
 
 bool CzunpaDlgExtxtFunc::OnMessage(WndEvent& e) {
   switch (e.message) {
-    case WM_CTLCOLORDLG:
-      if (reinterpret_cast<HWND>(e.lParam) != m_hWnd) return false;
-      e.result = reinterpret_cast<LRESULT>(m_hKeyBrush);
-      return true;
     case WM_COMMAND:
-      if (LOWORD(e.wParam) != IDC_EXTXT_OK) return CSkinPanel::OnMessage(e);
+      if (LOWORD(e.wParam) != IDC_EXTXT_OK) return CPanelDialogPanel::OnMessage(e);
       OnOk();
       return true;
     case WM_ZUNPA_RESKIN:
@@ -185,19 +137,12 @@ bool CzunpaDlgExtxtFunc::OnMessage(WndEvent& e) {
       Layout();
       e.result = 0;
       return true;
-    case WM_SYSCOMMAND:  // Alt+F4 in the panel closes the dialog, not the panel alone
-      if ((e.wParam & 0xFFF0) != SC_CLOSE) return CSkinPanel::OnMessage(e);
-      if (HWND frame = Frame()) ::SendMessageW(frame, WM_SYSCOMMAND, SC_CLOSE, 0);
-      return true;
     case WM_ZUNPA_SELECT_TEXT:
       m_edtInput.SendMessage(e.message, e.wParam, e.lParam);
       e.result = 0;
       return true;
-    case WM_ACTIVATE:
-      OnProgramWindowActivate(*this, e, true);
-      return true;
     default:
-      return CSkinPanel::OnMessage(e);
+      return CPanelDialogPanel::OnMessage(e);
   }
 }
 
@@ -214,5 +159,5 @@ BOOL CzunpaDlgExtxtFunc::PreTranslateMessage(MSG* msg) {
     default:
       break;
   }
-  return CSkinPanel::PreTranslateMessage(msg);
+  return CPanelDialogPanel::PreTranslateMessage(msg);
 }

@@ -8,10 +8,10 @@
 #include <string>
 
 #include "channel/dialog_layout.h"
-#include "skin/win/skin_frame.h"
+#include "channel/win/panel_dialog.h"
 #include "skin/win/zunpa_controls.h"
 
-class CzunpaDlgExtxtFunc : public CSkinPanel {
+class CzunpaDlgExtxtFunc : public CPanelDialogPanel {
  public:
   CzunpaDlgExtxtFunc();
   ~CzunpaDlgExtxtFunc() override;
@@ -34,16 +34,14 @@ class CzunpaDlgExtxtFunc : public CSkinPanel {
 
   ExtxtPanelSkin m_skin;
   HBITMAP m_hButton = nullptr;
-  HBRUSH m_hKeyBrush = nullptr;
 };
 
-class CzunpaDlgExtxt : public CSkinFrame {
+class CzunpaDlgExtxt : public CPanelDialogFrame {
  public:
   explicit CzunpaDlgExtxt(CWnd* owner = nullptr);
 
   CzunpaDlgExtxtFunc m_panel;
-  RECT m_rcOwner = {};  // the channel panel's window rectangle; the dialog's own place once placed
-  int m_nResult = 0;    // 0 confirmed, 1 cancelled
+  int m_nResult = 0;  // 0 confirmed, 1 cancelled
 
  protected:
   bool OnMessage(WndEvent& e) override;
@@ -51,8 +49,7 @@ class CzunpaDlgExtxt : public CSkinFrame {
   BOOL OnInitDialog() override;
 
  private:
-  void ReadSkin();
-  void Place();
+  SkinRect ReadSkin() override;
   void Cancel();
 
   ExtxtSkin m_skin;

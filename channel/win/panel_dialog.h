@@ -1,0 +1,48 @@
+// What the small dialogs run over a channel panel (replace text, copy
+// settings) share: a skinned frame placed by its skin from the channel
+// panel's top-left corner, shown before its panel, and a colour-keyed panel
+// laid over it that lets clicks on its key colour through to the frame.
+#pragma once
+
+#include <windows.h>
+
+#include "skin/skin_layout.h"
+#include "skin/win/skin_frame.h"
+
+class CPanelDialogPanel : public CSkinPanel {
+ public:
+  explicit CPanelDialogPanel(UINT templateId);
+  ~CPanelDialogPanel() override;
+
+ protected:
+  // The key colour's brush for the panel's own background.
+  void SetKeyColour(COLORREF key);
+  // Colour-keyed, over the frame's window rectangle (a pop-up: no WS_CHILD).
+  void CoverFrame();
+  bool OnMessage(WndEvent& e) override;
+
+  HBRUSH m_hKeyBrush = nullptr;
+
+ private:
+  COLORREF m_crKey = 0;
+};
+
+class CPanelDialogFrame : public CSkinFrame {
+ public:
+  RECT m_rcOwner = {};  // the channel panel's window rectangle; the dialog's own place once placed
+
+ protected:
+  CPanelDialogFrame(UINT templateId, FrameKind kind, CWnd* owner, CSkinPanel& panel, UINT panelTemplate);
+  // Reads the frame's part of the skin (pictures, pieces, areas); the
+  // dialog's rectangle as the skin gives it.
+  virtual SkinRect ReadSkin() = 0;
+  // Reads the skin, moves the frame to its place, shows and paints it, then
+  // creates or focuses the panel, shows it and has it lay itself out.
+  void Place();
+  // Painting, the panel following the frame, closing, re-placing, activation.
+  bool OnMessage(WndEvent& e) override;
+
+ private:
+  CSkinPanel& m_panelWnd;
+  UINT m_nPanelTemplate;
+};
