@@ -3,6 +3,15 @@
 #include "channel/dialog_layout.h"
 #include "mainwnd/win/zunpa_dlg.h"
 
+void PlaceInputBox(CzunpaEdit& box, CWnd* owner, const SkinRect& place) {
+  box.m_pOwner = owner;
+  box.m_crText = 0x767677;
+  box.m_crTextHover = 0xFF0000;
+  box.m_crBack = box.m_crBack2 = 0xFFFFFF;
+  box.SetWindowPos(nullptr, place.left, place.top, place.Width(), place.Height(), SWP_NOZORDER | SWP_NOACTIVATE);
+  box.CenterVertically();
+}
+
 // --- the panel ---
 
 CPanelDialogPanel::CPanelDialogPanel(UINT templateId) : CSkinPanel(templateId) { m_bHitThrough = true; }
@@ -15,15 +24,6 @@ void CPanelDialogPanel::SetKeyColour(COLORREF key) {
   m_crKey = key;
   if (m_hKeyBrush) DeleteObject(m_hKeyBrush);
   m_hKeyBrush = CreateSolidBrush(key);
-}
-
-void CPanelDialogPanel::CoverFrame() {
-  MakeColorKeyed(m_hWnd, m_crKey);
-  if (HWND frame = Frame()) {
-    RECT r;
-    ::GetWindowRect(frame, &r);
-    SetWindowPos(nullptr, r.left, r.top, r.right - r.left, r.bottom - r.top, SWP_NOZORDER | SWP_NOACTIVATE);
-  }
 }
 
 bool CPanelDialogPanel::OnMessage(WndEvent& e) {

@@ -8,6 +8,11 @@
 
 #include "skin/skin_layout.h"
 #include "skin/win/skin_frame.h"
+#include "skin/win/zunpa_controls.h"
+
+// The look of the channel panels' input boxes: owner, colours, place and the
+// text centred vertically.
+void PlaceInputBox(CzunpaEdit& box, CWnd* owner, const SkinRect& place);
 
 class CPanelDialogPanel : public CSkinPanel {
  public:
@@ -15,10 +20,9 @@ class CPanelDialogPanel : public CSkinPanel {
   ~CPanelDialogPanel() override;
 
  protected:
-  // The key colour's brush for the panel's own background.
+  // The key colour (its brush paints the panel's own background).
   void SetKeyColour(COLORREF key);
-  // Colour-keyed, over the frame's window rectangle (a pop-up: no WS_CHILD).
-  void CoverFrame();
+  COLORREF KeyColour() const { return m_crKey; }
   bool OnMessage(WndEvent& e) override;
 
   HBRUSH m_hKeyBrush = nullptr;

@@ -104,22 +104,11 @@ void CzunpaDlgChnnlFunc::PlaceWebDialog() {
 }
 
 void CzunpaDlgChnnlFunc::LayoutPanel() {
-  MakeColorKeyed(m_hWnd, m_crKey);
-  if (HWND frame = ::GetParent(m_hWnd)) {
-    RECT r;
-    ::GetWindowRect(frame, &r);
-    SetWindowPos(nullptr, r.left, r.top, r.right - r.left, r.bottom - r.top, SWP_NOZORDER | SWP_NOACTIVATE);
-  }
+  CoverFrame(m_crKey);
   PlaceWebDialog();
   if (m_nKind == kChannelChat) m_btnExTxt.EnableWindow(FALSE);
 
-  m_edtInput.m_pOwner = this;
-  m_edtInput.m_crText = 0x767677;
-  m_edtInput.m_crTextHover = 0xFF0000;
-  m_edtInput.m_crBack = m_edtInput.m_crBack2 = 0xFFFFFF;
-  const SkinRect& box = m_skin.txtbox;
-  m_edtInput.SetWindowPos(nullptr, box.left, box.top, box.Width(), box.Height(), SWP_NOZORDER | SWP_NOACTIVATE);
-  m_edtInput.CenterVertically();
+  PlaceInputBox(m_edtInput, this, m_skin.txtbox);
   m_edtInput.m_nLimit = kPanelInputLimit;
   if (m_edtInput.GetWindowText().empty()) m_edtInput.SetWindowText(m_page.hint);
 
@@ -404,8 +393,7 @@ void CzunpaDlgChnnlFunc::ShowPictureMenu() {
 
 // --- the picture's commands ---
 
-template <class Dialog>
-void CzunpaDlgChnnlFunc::RunOverPanel(Dialog& dialog) {
+void CzunpaDlgChnnlFunc::RunOverPanel(CPanelDialogFrame& dialog) {
   dialog.m_rcOwner = GetWindowRect();
   m_dlgWeb.m_nSwallow = WM_RBUTTONDOWN;
   if (HWND focus = ::GetFocus()) ::SendMessageW(focus, WM_KILLFOCUS, 0, 0);

@@ -80,8 +80,7 @@ class CzunpaDlgChnnlFunc : public CSkinPanel {
   void Command(UINT message);
   // Runs a modal dialog over the panel: the page view takes no right click,
   // the main window's input and the hotkeys are off meanwhile.
-  template <class Dialog>
-  void RunOverPanel(Dialog& dialog);
+  void RunOverPanel(CPanelDialogFrame& dialog);
 
   ChannelPanelSkin m_skin;
   std::string m_strCaption = "Zunpa";

@@ -121,7 +121,7 @@ void CzunpaDlgCopySetFunc::ReadSkin() {
 }
 
 void CzunpaDlgCopySetFunc::Layout() {
-  CoverFrame();
+  CoverFrame(KeyColour());
   ::SendMessageW(Check(), BM_SETCHECK, m_nRemind ? BST_UNCHECKED : BST_CHECKED, 0);
   const SkinRect& c = m_skin.check;
   ::SetWindowPos(Check(), nullptr, c.left, c.top, c.Width(), c.Height(), SWP_NOZORDER | SWP_NOACTIVATE);

@@ -94,19 +94,12 @@ void CzunpaDlgExtxtFunc::ReadSkin() {
 }
 
 void CzunpaDlgExtxtFunc::Layout() {
-  CoverFrame();
+  CoverFrame(KeyColour());
   m_strPrompt = ExtxtPromptText(m_nMaxLength);
   m_strText = m_strPrompt;
   m_edtInput.SetWindowText(m_strText);
-  m_edtInput.m_pOwner = this;
   m_edtInput.m_nLimit = m_nMaxLength;
-  // The channel panel's input box colours.
-  m_edtInput.m_crText = 0x767677;
-  m_edtInput.m_crTextHover = 0xFF0000;
-  m_edtInput.m_crBack = m_edtInput.m_crBack2 = 0xFFFFFF;
-  const SkinRect& box = m_skin.txtbox;
-  m_edtInput.SetWindowPos(nullptr, box.left, box.top, box.Width(), box.Height(), SWP_NOZORDER | SWP_NOACTIVATE);
-  m_edtInput.CenterVertically();
+  PlaceInputBox(m_edtInput, this, m_skin.txtbox);
   m_btnOk.SetSkin(m_hButton, m_skin.bnqd);
   Invalidate(TRUE);
 }

@@ -118,6 +118,15 @@ void CSkinPanel::LayOverFrame(COLORREF key) {
   }
 }
 
+void CSkinPanel::CoverFrame(COLORREF key) {
+  MakeColorKeyed(m_hWnd, key);
+  if (HWND frame = Frame()) {
+    RECT r;
+    ::GetWindowRect(frame, &r);
+    SetWindowPos(nullptr, r.left, r.top, r.right - r.left, r.bottom - r.top, SWP_NOZORDER | SWP_NOACTIVATE);
+  }
+}
+
 bool CSkinPanel::OnMessage(WndEvent& e) {
   switch (e.message) {
     case WM_NCHITTEST:

@@ -78,6 +78,9 @@ class CSkinPanel : public CDialog {
   // Makes the panel colour-keyed by `key`, a child of its frame and lays it
   // exactly over the frame's client area.
   void LayOverFrame(COLORREF key);
+  // Makes the panel colour-keyed by `key` and lays it over the frame's window
+  // rectangle, staying a pop-up (no WS_CHILD).
+  void CoverFrame(COLORREF key);
 
  protected:
   HWND Frame() const;
