@@ -48,17 +48,24 @@ BOOL CzunpaApp::StartUpdater(int failedLibraries) {
   std::string arguments = Fmt(" /pID %ld /tID %ld", static_cast<long>(GetCurrentProcessId()),
                               static_cast<long>(GetCurrentThreadId()));
   if (failedLibraries > 0 && failedLibraries < 4) arguments += kRepair[failedLibraries];
-  HANDLE updater = LaunchUpdater(arguments);
-  if (!updater) return TRUE;  // no updater: start with what there is
-  if (failedLibraries == 0) {
-    CloseHandle(updater);
+  if (failedLibraries == 0) {  // nothing to repair: it starts once the bar is up
+    m_strPendingUpdaterArguments = arguments;
+    m_bUpdaterPending = true;
     return TRUE;
   }
+  HANDLE updater = LaunchUpdater(arguments);
+  if (!updater) return TRUE;  // no updater: start with what there is
   // The repair run: wait for it while this thread keeps dispatching; a quit request ends the program.
   WaitResult r = WaitDispatching(updater, INFINITE, true);
   CloseHandle(updater);
   if (r == WaitResult::Quit) return FALSE;
   return InitTagLibraries() == 0;
+}
+
+void CzunpaApp::LaunchPendingUpdater() {
+  if (!m_bUpdaterPending) return;
+  m_bUpdaterPending = false;
+  if (HANDLE updater = LaunchUpdater(m_strPendingUpdaterArguments)) CloseHandle(updater);
 }
 
 int CloseUpdater() {

@@ -3,6 +3,8 @@
 
 #include <windows.h>
 
+#include <string>
+
 #include "taglib/tag_index.h"
 #include "skin/win/skin_paint.h"
 #include "win/afx.h"
@@ -20,7 +22,10 @@ class CzunpaApp : public CWinApp {
   int InitTagLibraries();
   // Starts the updater (failure bits of InitTagLibraries: a repair run that is
   // waited for); FALSE ends the program.
+  // Without a repair run the updater is started later, by LaunchPendingUpdater
+  // once the bar is shown, so that the two start-ups do not compete.
   BOOL StartUpdater(int failedLibraries);
+  void LaunchPendingUpdater();
   // How InitTagLibraries loads one library (TagIndex::Load; tests count the attempts).
   using LibraryLoader = int (*)(taglib::TagIndex& library, const std::string& tag, const std::string& tem);
   LibraryLoader m_loadLibrary;
@@ -32,6 +37,8 @@ class CzunpaApp : public CWinApp {
   ULONG_PTR m_gdiplusToken = 0;
   HANDLE m_hInstanceMutex = nullptr;
   bool m_oleInitialized = false;
+  bool m_bUpdaterPending = false;
+  std::string m_strPendingUpdaterArguments;
 };
 
 CzunpaApp& TheApp();

@@ -10,6 +10,10 @@
 namespace {
 
 constexpr UINT kMsgStartShown = WM_APP + 1;  // posted at creation: the start-up showing is over
+// Once the bar is on the screen the rest of the start follows: the updater
+// and the windows the bar opens.
+constexpr UINT_PTR kTimerStartRest = 1;
+constexpr UINT kStartRestDelayMs = 300;
 
 void SendClose(HWND window) {
   if (window) SendMessageW(window, WM_CLOSE, 0, 0);
@@ -154,6 +158,12 @@ bool CzunpaDlg::OnMessage(WndEvent& e) {
       if (m_bStartHidden) reinterpret_cast<WINDOWPOS*>(e.lParam)->flags &= ~SWP_SHOWWINDOW;
       return false;
     case kMsgStartShown: m_bStartHidden = false; return true;
+    case WM_TIMER:
+      if (e.wParam != kTimerStartRest) return false;
+      KillTimer(kTimerStartRest);
+      TheApp().LaunchPendingUpdater();
+      CreateOwnedWindows();
+      return true;
     default:
       return CSkinFrame::OnMessage(e);
   }
@@ -182,7 +192,6 @@ void CzunpaDlg::OnCreate() {
   SetWindowText("Zunpa");
   CreateTooltip();
   m_menu.Load(IDR_MENU_MAIN, g_bSilent ? 3 : 0);
-  CreateChannelFrames();
 }
 
 void CzunpaDlg::CreateChannelFrames() {
@@ -206,7 +215,7 @@ BOOL CzunpaDlg::OnInitDialog() {
     ModifyMenuW(system, SC_MINIMIZE, MF_BYCOMMAND | MF_STRING, SC_MINIMIZE, Wide("最小化至托盘").c_str());
   ReturnHome(false);
   m_drag.Attach(m_hWnd);
-  CreateOwnedWindows();
+  SetTimer(kTimerStartRest, kStartRestDelayMs);
   m_bShownByHotkey = true;
   m_nMainKeyId = GlobalAddAtomA("QQKEYID111ww1") & 0xFFFF;
   m_nPictureKeyId = GlobalAddAtomA("MAINWNDID111") & 0xFFFF;
@@ -222,11 +231,17 @@ BOOL CzunpaDlg::OnInitDialog() {
   return TRUE;
 }
 
-// The windows the bar opens are created hidden with the bar and live as long as it does.
+// The windows the bar opens are created hidden shortly after the bar is shown
+// (so that it shows without waiting for them) and live as long as it does;
+// whatever needs one of them earlier creates them at once.
 void CzunpaDlg::CreateOwnedWindows() {
+  if (m_bOwnedWindowsCreated) return;
+  m_bOwnedWindowsCreated = true;
+  CreateChannelFrames();
   if (m_dlgExskin.Create(IDD_EXSKIN, this)) m_hSkinWindow = m_dlgExskin.m_hWnd;
   if (m_dlgLing.Create(IDD_LING, this)) m_hRingWindow = m_dlgLing.m_hWnd;
   TellDockingOffsets();
+  if (!m_bInputReady) OnInputReady(false);
 }
 
 void CzunpaDlg::TellDockingOffsets() {
@@ -305,6 +320,7 @@ void CzunpaDlg::OnMove(POINT client) {
 // --- channels ---
 
 void CzunpaDlg::ToggleChannel(int mode, bool reopenOnly) {
+  CreateOwnedWindows();
   HWND frame = mode == kModeChat ? m_hChatFrame : mode == kModeGift ? m_hGiftFrame : m_hRingWindow;
   // A channel counts as open while its mode is set and its window, when it has one, is visible.
   bool open = m_nMode == mode && (!frame || ::IsWindowVisible(frame));
@@ -337,6 +353,7 @@ void CzunpaDlg::OnReopenChannel() {
 }
 
 void CzunpaDlg::OpenSkinSelection() {
+  CreateOwnedWindows();
   SendClose(m_hChatFrame);
   SendClose(m_hGiftFrame);
   SendClose(m_hRingWindow);

@@ -748,6 +748,23 @@ TEST_F(ChannelProgramTest, ReplaceTextSendsTheNewSentenceOnTheGiftTemplate) {
   }
   Sleep(1000);
   EXPECT_EQ(requests(), before + 1) << "a cancelled dialog sends nothing";
+
+  // After the dialog the other channel takes the keys: the sentence goes into
+  // its own input box and comes back as its picture.
+  OpenChannel(kChat);
+  HWND chat = nullptr;
+  ASSERT_TRUE(wintest::WaitFor([&] {
+    chat = VisiblePanel();
+    return chat && chat != panel && !IsWindowVisible(panel);
+  }, 10000));
+  const std::string giftText = WindowTextOf(Input(panel));
+  Sleep(300);
+  wintest::TypeText(kChat.sentence);  // no click: the opened channel's input box has the keys
+  EXPECT_TRUE(wintest::WaitFor([&] { return WindowTextOf(Input(chat)) == kChat.sentence; }, 3000))
+      << WindowTextOf(Input(chat));
+  wintest::PressKey(VK_RETURN);
+  WaitForResult(kChat);
+  EXPECT_EQ(WindowTextOf(Input(panel)), giftText) << "the hidden channel's input box is left alone";
 }
 
 }  // namespace
