@@ -1,14 +1,15 @@
 // One channel's tag library: the tag and template files in memory, and the
-// state of sentence retrieval (which template a sentence gets).
+// state of sentence retrieval (which template a sentence gets). The library
+// keeps both files' bytes as read; the tag texts and index lists are used
+// where the files hold them.
 #pragma once
 
 #include <cstdint>
-#include <memory>
-#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "taglib/index_list.h"
 #include "taglib/word_hash_table.h"
 
 namespace taglib {
@@ -47,17 +48,17 @@ inline constexpr size_t kMaxTextLength = 255; // version and tag texts
 
 struct TagRecord {
   float weight = 0;
-  uint16_t index = 0;          // low half of the file's record index
+  uint16_t index = 0;              // low half of the file's record index
   uint16_t templateCount = 0;
-  uint32_t firstTemplate = 0;  // position of its template indices in the library's index store
+  const char* templates = nullptr;  // its template indices in the kept tag file
 };
 
 struct TemplateRecord {
   uint32_t id = 0;
-  int16_t capacity = 0;
   uint32_t reserved = 0;
+  int16_t capacity = 0;
   uint16_t tagCount = 0;
-  uint32_t firstTag = 0;       // position of its tag indices in the library's index store
+  const char* tags = nullptr;       // its tag indices in the kept template file
 };
 
 struct Candidate {
@@ -105,8 +106,8 @@ class BasicTagIndex {
   std::string_view TagText(int32_t tag) const { return tagTable_.Entry(tag); }
   const TagRecord& Tag(int32_t tag) const { return tags_[tag]; }
   const TemplateRecord& Template(int32_t index) const { return templates_[index]; }
-  std::span<const uint32_t> TemplatesOfTag(int32_t tag) const;
-  std::span<const uint32_t> TagsOfTemplate(int32_t index) const;
+  IndexList TemplatesOfTag(int32_t tag) const { return {tags_[tag].templates, tags_[tag].templateCount}; }
+  IndexList TagsOfTemplate(int32_t index) const { return {templates_[index].tags, templates_[index].tagCount}; }
   const Table& TagTable() const { return tagTable_; }
   const Table& BannedTable() const { return bannedTable_; }
 
@@ -124,10 +125,13 @@ class BasicTagIndex {
 
  private:
   int32_t Fail(int32_t code);
-  // Also sums the weights in tag order (checked once both files are read).
-  int32_t ReadTagFile(const char* bytes, size_t size, float& weightSum);
-  int32_t ReadTemplateFile(const char* bytes, size_t size);
-  bool IndicesInRange() const;
+  // Load and LoadBytes: the files' bytes (`opened` false: cannot be opened)
+  // become the library's.
+  int32_t LoadFiles(bool tagOpened, std::string&& tagFile, bool templateOpened, std::string&& templateFile);
+  // Reads tagFile_. Also sums the weights in tag order and finds the largest
+  // template index (both checked once the template file is read).
+  int32_t ReadTagFile(float& weightSum, uint32_t& largestTemplate);
+  int32_t ReadTemplateFile();
   void FillBannedTable();
 
   // Retrieval steps.
@@ -141,12 +145,12 @@ class BasicTagIndex {
   int32_t Select();
   void AppendWord(std::string_view word);
 
+  std::string tagFile_;       // the files' bytes: the tag texts and index lists stay here
+  std::string templateFile_;
   Table tagTable_;
   Table bannedTable_;
   std::vector<TagRecord> tags_;
   std::vector<TemplateRecord> templates_;
-  std::unique_ptr<uint32_t[]> tagTemplateIndices_;  // template indices of every tag, tag after tag
-  std::unique_ptr<uint32_t[]> templateTagIndices_;  // tag indices of every template, template after template
   int32_t tagCount_ = 0;
   int32_t templateCount_ = 0;
   std::string matchedWords_;

@@ -55,27 +55,27 @@ class WordHashTable {
   // Segment and masking skip pieces longer than the longest entry.
   static constexpr bool kBoundedPieces = true;
 
-  // Empties the table and makes room for `count` entries of `bytes` in all;
-  // false when that much memory cannot be had.
-  bool Reserve(size_t count, size_t bytes = 0);
-  // Appends a copy of `text` as the next entry. `readable`: how many bytes
-  // from text.data() may be read; with kCopySize or more, a short text is
-  // copied with one fixed-size move (the bytes after it are overwritten later).
+  // Empties the table and makes room for `count` entries; false when that
+  // much memory cannot be had. With `kept`, every entry added is a piece of
+  // it and is referred to where it lies (`kept` must stay in place, unchanged,
+  // while the table is used); without, entries are copied into the table.
+  bool Reserve(size_t count, std::string_view kept = {});
+  // Appends `text` as the next entry.
   // Always inlined: a library's reading loop calls it for every tag.
-  static constexpr size_t kCopySize = 16;
-  [[gnu::always_inline]] void Add(std::string_view text, size_t readable = 0) {
+  [[gnu::always_inline]] void Add(std::string_view text) {
     const size_t n = text.size();
-    if (count_ == entryCapacity_ || arenaSize_ + n + kCopySize > arenaCapacity_) Grow(n + kCopySize);
-    char* at = arena_.get() + arenaSize_;
-    if (n <= kCopySize && readable >= kCopySize) {
-      std::memcpy(at, text.data(), kCopySize);
-    } else if (n > 0) {
-      std::memcpy(at, text.data(), n);
+    if (count_ == entryCapacity_ || (!kept_ && arenaSize_ + n > arenaCapacity_)) Grow(n);
+    size_t start;
+    if (kept_) {
+      start = static_cast<size_t>(text.data() - base_);
+    } else {
+      start = arenaSize_;
+      if (n > 0) std::memcpy(arena_.get() + start, text.data(), n);
+      arenaSize_ += n;
     }
-    at[n] = '\0';
-    arenaSize_ += n + 1;
+    places_[count_] = {static_cast<uint32_t>(start), static_cast<uint32_t>(n)};
     hashes_[count_] = WordHash(text);
-    offsets_[++count_] = static_cast<uint32_t>(arenaSize_);
+    ++count_;
   }
   // Makes the entries findable, in entry order. Answers as the table of the
   // library file format does: when an entry would find no free bucket there
@@ -83,23 +83,26 @@ class WordHashTable {
   // the result is false.
   bool Build();
   // Entry index whose string equals `text` byte for byte; the lowest such
-  // entry for a string added twice; -1 when none.
+  // entry for a string added twice; -1 when none (always before Build).
   int Find(std::string_view text) const;
 
   int Count() const { return static_cast<int>(count_); }
-  // Entry i (zero-terminated in storage).
-  std::string_view Entry(int i) const {
-    return {arena_.get() + offsets_[i], offsets_[i + 1] - offsets_[i] - 1};
-  }
+  std::string_view Entry(int i) const { return {base_ + places_[i].start, places_[i].length}; }
   void Clear();
 
  private:
-  // Room for one more entry and `bytes` more text.
+  struct TextPlace {
+    uint32_t start;  // from base_
+    uint32_t length;
+  };
+  // Room for one more entry and `bytes` more copied text.
   void Grow(size_t bytes);
-  bool EntryEquals(uint32_t entry, std::string_view text) const {
-    uint32_t begin = offsets_[entry];
-    return offsets_[entry + 1] - begin - 1 == text.size() &&
-           (text.empty() || std::char_traits<char>::compare(arena_.get() + begin, text.data(), text.size()) == 0);
+  // Places the first `count` entries, in entry order.
+  void PlaceEntries(size_t count);
+  bool EntryEquals(size_t entry, std::string_view text) const {
+    const TextPlace& place = places_[entry];
+    return place.length == text.size() &&
+           (text.empty() || std::char_traits<char>::compare(base_ + place.start, text.data(), text.size()) == 0);
   }
   uint64_t FilterMask(uint64_t hash) const { return (uint64_t{1} << (hash >> 52 & 63)) | (uint64_t{1} << (hash >> 58)); }
   size_t FilterWord(uint64_t hash) const { return static_cast<size_t>((hash & slotMask_) >> filterShift_); }
@@ -108,19 +111,24 @@ class WordHashTable {
   // entry; they grow only when more is added than was reserved).
   size_t count_ = 0;
   size_t entryCapacity_ = 0;
-  std::unique_ptr<uint32_t[]> offsets_;  // entry i spans offsets_[i] .. offsets_[i+1]-1 (count_ + 1 of them)
-  std::unique_ptr<uint64_t[]> hashes_;   // WordHash of every entry: a probe touches the strings only when they agree
-  std::unique_ptr<char[]> arena_;        // every entry followed by a zero byte
+  std::unique_ptr<TextPlace[]> places_;  // where each entry's text is
+  std::unique_ptr<uint64_t[]> hashes_;   // WordHash of each entry
+  const char* base_ = nullptr;           // the kept text, or arena_
+  bool kept_ = false;
+  std::unique_ptr<char[]> arena_;        // copied entries, one after another
   size_t arenaSize_ = 0;
   size_t arenaCapacity_ = 0;
-  // Linear probing over a power-of-two number of slots (at most half full),
-  // each holding entry index + 1 (0: empty).
-  std::vector<uint32_t> slots_;
+  // Linear probing over a power-of-two number of slots (at most about four
+  // fifths full). A slot holds the high half of its entry's hash (so that a
+  // probe reads the text only when they agree) over entry index + 1 (0: empty).
+  static constexpr uint64_t kCheckBits = 0xFFFFFFFF00000000ull;
+  std::unique_ptr<uint64_t[]> slots_;
   uint64_t slotMask_ = 0;
   // Two bits per entry in one word of 64 (about 16 bits per entry): a text
   // whose bits are not both set is not in the table.
-  std::vector<uint64_t> filter_;
+  std::unique_ptr<uint64_t[]> filter_;
   uint32_t filterShift_ = 0;  // slot index >> filterShift_ = filter word
+  bool findable_ = false;  // Build has run
 };
 
 }  // namespace taglib
