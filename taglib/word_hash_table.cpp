@@ -75,11 +75,13 @@ bool WordHashTable::Build() {
 }
 
 void WordHashTable::PlaceEntries(size_t count) {
-  const size_t slotCount = PowerOfTwoAtLeast(count + count / 4 + 2);
-  slots_ = std::make_unique<uint64_t[]>(slotCount);
+  // At least a word of free-slot bits (below).
+  const size_t slotCount = std::max<size_t>(PowerOfTwoAtLeast(2 * count + 2), 64);
+  slots_ = std::make_unique<uint32_t[]>(slotCount);
   slotMask_ = slotCount - 1;
-  // About 16 filter bits per entry; a filter word covers a run of slots.
-  const size_t filterWords = PowerOfTwoAtLeast(count / 4 + 1);
+  entryBits_ = static_cast<uint32_t>(std::bit_width(count));
+  // About 8 filter bits per entry; a filter word covers a run of slots.
+  const size_t filterWords = PowerOfTwoAtLeast(count / 8 + 1);
   filter_ = std::make_unique<uint64_t[]>(filterWords);
   filterShift_ = 0;
   while ((slotCount >> filterShift_) > filterWords) ++filterShift_;
@@ -89,24 +91,30 @@ void WordHashTable::PlaceEntries(size_t count) {
   // so `Find` meets the earlier one first and no strings are compared here.
   // The free slots are found in a bit per slot (a small array that stays in
   // the processor's cache), so the slots themselves are only written.
-  std::vector<uint64_t> used((slotCount + 63) / 64, 0);
+  std::vector<uint64_t> usedBits(slotCount / 64, 0);
+  // Locals: the stores below could otherwise alias the members.
+  uint64_t* used = usedBits.data();
+  uint32_t* slots = slots_.get();
+  uint64_t* filter = filter_.get();
+  const uint64_t* hashes = hashes_.get();
+  const uint64_t mask = slotMask_;
   constexpr size_t kAhead = 16;
   for (size_t i = 0; i < count; ++i) {
     if (i + kAhead < count) {
-      __builtin_prefetch(&filter_[FilterWord(hashes_[i + kAhead])], 1);
-      __builtin_prefetch(&slots_[hashes_[i + kAhead] & slotMask_], 1);
+      __builtin_prefetch(&filter[FilterWord(hashes[i + kAhead])], 1);
+      __builtin_prefetch(&slots[hashes[i + kAhead] & mask], 1);
     }
-    const uint64_t hash = hashes_[i];
-    filter_[FilterWord(hash)] |= FilterMask(hash);
-    uint64_t at = hash & slotMask_;
+    const uint64_t hash = hashes[i];
+    filter[FilterWord(hash)] |= FilterMask(hash);
+    uint64_t at = hash & mask;
     if (const uint64_t freeFrom = ~used[at / 64] >> (at % 64)) {
       at += std::countr_zero(freeFrom);  // in the same word
     } else {
-      do at = (at + 1) & slotMask_;
+      do at = (at + 1) & mask;
       while (used[at / 64] >> (at % 64) & 1);
     }
     used[at / 64] |= uint64_t{1} << (at % 64);
-    slots_[at] = (hash & kCheckBits) | (i + 1);
+    slots[at] = SlotCheck(hash) | static_cast<uint32_t>(i + 1);
   }
   findable_ = true;
 }
@@ -116,11 +124,13 @@ int WordHashTable::Find(std::string_view text) const {
   const uint64_t hash = WordHash(text);
   const uint64_t mask = FilterMask(hash);
   if ((filter_[FilterWord(hash)] & mask) != mask) return -1;
+  const uint32_t check = SlotCheck(hash);
+  const uint32_t entryMask = (uint32_t{1} << entryBits_) - 1;
   for (uint64_t at = hash & slotMask_;; at = (at + 1) & slotMask_) {
-    const uint64_t slot = slots_[at];
+    const uint32_t slot = slots_[at];
     if (slot == 0) return -1;
-    const size_t entry = static_cast<size_t>(slot & ~kCheckBits) - 1;
-    if (((slot ^ hash) & kCheckBits) == 0 && EntryEquals(entry, text)) return static_cast<int>(entry);
+    const size_t entry = (slot & entryMask) - 1;
+    if ((slot & ~entryMask) == check && EntryEquals(entry, text)) return static_cast<int>(entry);
   }
 }
 
@@ -134,7 +144,7 @@ void WordHashTable::Clear() {
   kept_ = findable_ = false;
   count_ = entryCapacity_ = arenaSize_ = arenaCapacity_ = 0;
   slotMask_ = 0;
-  filterShift_ = 0;
+  entryBits_ = filterShift_ = 0;
 }
 
 }  // namespace taglib

@@ -118,13 +118,15 @@ class WordHashTable {
   std::unique_ptr<char[]> arena_;        // copied entries, one after another
   size_t arenaSize_ = 0;
   size_t arenaCapacity_ = 0;
-  // Linear probing over a power-of-two number of slots (at most about four
-  // fifths full). A slot holds the high half of its entry's hash (so that a
-  // probe reads the text only when they agree) over entry index + 1 (0: empty).
-  static constexpr uint64_t kCheckBits = 0xFFFFFFFF00000000ull;
-  std::unique_ptr<uint64_t[]> slots_;
+  // Linear probing over a power-of-two number of slots (at most half full).
+  // A slot holds entry index + 1 (0: empty) in its low bits and
+  // high bits of the entry's hash above them, so that a probe reads the text
+  // only when those agree.
+  std::unique_ptr<uint32_t[]> slots_;
   uint64_t slotMask_ = 0;
-  // Two bits per entry in one word of 64 (about 16 bits per entry): a text
+  uint32_t entryBits_ = 0;  // slot bits that hold the entry index + 1
+  uint32_t SlotCheck(uint64_t hash) const { return static_cast<uint32_t>(hash >> 32) >> entryBits_ << entryBits_; }
+  // Two bits per entry in one word of 64 (about 8 bits per entry): a text
   // whose bits are not both set is not in the table.
   std::unique_ptr<uint64_t[]> filter_;
   uint32_t filterShift_ = 0;  // slot index >> filterShift_ = filter word
