@@ -5,6 +5,8 @@
 #pragma once
 
 #include <cstdint>
+#include <cstring>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -46,19 +48,21 @@ inline constexpr int kRandomPool = 66;
 inline constexpr size_t kKeywordsSize = 129;  // keywords field, terminating zero included
 inline constexpr size_t kMaxTextLength = 255; // version and tag texts
 
+// A tag as its record in the kept tag file tells it.
 struct TagRecord {
-  float weight = 0;
-  uint16_t index = 0;              // low half of the file's record index
-  uint16_t templateCount = 0;
-  const char* templates = nullptr;  // its template indices in the kept tag file
+  float weight;
+  uint16_t index;         // low half of the file's record index
+  uint16_t templateCount;
+  const char* templates;  // its template indices in the kept tag file
 };
 
+// Written once each as the template file is read (never cleared first).
 struct TemplateRecord {
-  uint32_t id = 0;
-  uint32_t reserved = 0;
-  int16_t capacity = 0;
-  uint16_t tagCount = 0;
-  const char* tags = nullptr;       // its tag indices in the kept template file
+  uint32_t id;
+  uint32_t reserved;
+  int16_t capacity;
+  uint16_t tagCount;
+  const char* tags;       // its tag indices in the kept template file
 };
 
 struct Candidate {
@@ -104,9 +108,11 @@ class BasicTagIndex {
   float TotalWeight() const { return totalWeight_; }
   const std::string& Version() const { return version_; }
   std::string_view TagText(int32_t tag) const { return tagTable_.Entry(tag); }
-  const TagRecord& Tag(int32_t tag) const { return tags_[tag]; }
+  TagRecord Tag(int32_t tag) const {
+    return {TagWeight(tag), static_cast<uint16_t>(tag), TagField<uint16_t>(tag, -2), tagLists_[tag]};
+  }
   const TemplateRecord& Template(int32_t index) const { return templates_[index]; }
-  IndexList TemplatesOfTag(int32_t tag) const { return {tags_[tag].templates, tags_[tag].templateCount}; }
+  IndexList TemplatesOfTag(int32_t tag) const { return {tagLists_[tag], TagField<uint16_t>(tag, -2)}; }
   IndexList TagsOfTemplate(int32_t index) const { return {templates_[index].tags, templates_[index].tagCount}; }
   const Table& TagTable() const { return tagTable_; }
   const Table& BannedTable() const { return bannedTable_; }
@@ -124,6 +130,15 @@ class BasicTagIndex {
   const char* Keywords() const;
 
  private:
+  // A field of a tag's record at `offset` from its template indices: the
+  // weight at -6, the template count at -2.
+  template <typename T>
+  T TagField(int32_t tag, int offset) const {
+    T value;
+    std::memcpy(&value, tagLists_[tag] + offset, sizeof value);
+    return value;
+  }
+  float TagWeight(int32_t tag) const { return TagField<float>(tag, -6); }
   int32_t Fail(int32_t code);
   // Load and LoadBytes: the files' bytes (`opened` false: cannot be opened)
   // become the library's.
@@ -149,8 +164,8 @@ class BasicTagIndex {
   std::string templateFile_;
   Table tagTable_;
   Table bannedTable_;
-  std::vector<TagRecord> tags_;
-  std::vector<TemplateRecord> templates_;
+  std::unique_ptr<const char*[]> tagLists_;      // each tag's template indices in tagFile_ (tagCount_ of them)
+  std::unique_ptr<TemplateRecord[]> templates_;  // templateCount_ of them
   int32_t tagCount_ = 0;
   int32_t templateCount_ = 0;
   std::string matchedWords_;

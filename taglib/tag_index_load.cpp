@@ -158,13 +158,14 @@ int32_t BasicTagIndex<Table>::ReadTagFile(float& weightSum, uint32_t& largestTem
   // A count the file cannot hold would only ask for memory in vain.
   if (static_cast<size_t>(count) > in.Left() / kMinTagRecord) return kErrorTagTable;
   try {
-    tags_.reserve(count);
+    tagLists_ = std::make_unique_for_overwrite<const char*[]>(count);
     if (!tagTable_.Reserve(count, tagFile_)) return kErrorTagTable;
   } catch (const std::bad_alloc&) {
     return kErrorTagTable;
   }
   tagCount_ = count;
   // Kept in locals while reading (the stores into memory could alias members).
+  const char** const lists = tagLists_.get();
   LargestIndex largest;
   size_t longest = 0;
   float sum = 0;
@@ -184,7 +185,7 @@ int32_t BasicTagIndex<Table>::ReadTagFile(float& weightSum, uint32_t& largestTem
     // Scores are sums of weights: infinity or NaN would leave the ranking undefined.
     if (!std::isfinite(weight)) return kErrorSanity;
     sum += weight;
-    tags_.push_back({weight, static_cast<uint16_t>(index), static_cast<uint16_t>(templates.size()), templates.data()});
+    lists[i] = templates.data();
   }
   maxTagLength_ = longest;
   weightSum = sum;
@@ -204,7 +205,7 @@ int32_t BasicTagIndex<Table>::ReadTemplateFile() {
   if (count <= 0) return kErrorZeroTemplates;
   if (static_cast<size_t>(count) > in.Left() / kMinTemplateRecord) return kErrorSanity;
   try {
-    templates_.reserve(count);
+    templates_ = std::make_unique_for_overwrite<TemplateRecord[]>(count);
   } catch (const std::bad_alloc&) {
     return kErrorSanity;
   }
@@ -221,7 +222,7 @@ int32_t BasicTagIndex<Table>::ReadTemplateFile() {
     if (!in.Indices(in.Take<uint16_t>(), tags, largest)) return kErrorSanity;
     record.tagCount = static_cast<uint16_t>(tags.size());
     record.tags = tags.data();
-    templates_.push_back(record);
+    templates_[i] = record;
   }
   return largest.Value() < static_cast<uint32_t>(tagCount_) ? 0 : kErrorSanity;
 }
@@ -242,8 +243,8 @@ template <class Table>
 void BasicTagIndex<Table>::Free() {
   tagTable_.Clear();
   bannedTable_.Clear();
-  std::vector<TagRecord>().swap(tags_);
-  std::vector<TemplateRecord>().swap(templates_);
+  tagLists_.reset();
+  templates_.reset();
   std::string().swap(tagFile_);
   std::string().swap(templateFile_);
   std::vector<Candidate>().swap(candidates_);
