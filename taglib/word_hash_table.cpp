@@ -28,6 +28,13 @@ bool WordHashTable::Reserve(size_t count, std::string_view kept) {
     places_ = std::make_unique_for_overwrite<TextPlace[]>(count);
     hashes_ = std::make_unique_for_overwrite<uint64_t[]>(count);
     entryCapacity_ = count;
+    // Whatever their hashes, the format's table would place them all: Add
+    // can place each entry as it comes.
+    if (FilePlacesAny(count)) {
+      MakeSlots(count);
+      placingCount_ = count;
+      placing_ = true;
+    }
     if (!kept_) {
       arena_ = std::make_unique_for_overwrite<char[]>(kept.size());
       arenaCapacity_ = kept.size();
@@ -52,6 +59,7 @@ void WordHashTable::Grow(size_t bytes) {
     places_ = std::move(places);
     hashes_ = std::move(hashes);
     entryCapacity_ = capacity;
+    placing_ = false;  // more entries than the slots were made for: Build places them all
   }
   if (!kept_ && arenaSize_ + bytes > arenaCapacity_) {
     const size_t capacity = std::max(2 * arenaCapacity_, arenaSize_ + bytes);
@@ -64,20 +72,34 @@ void WordHashTable::Grow(size_t bytes) {
 }
 
 bool WordHashTable::Build() {
-  const size_t placed = FilePlacedCount(
-      count_,
-      [](const void* table, size_t i) {
-        return FileWordHash(static_cast<const WordHashTable*>(table)->Entry(static_cast<int>(i)));
-      },
-      this);
-  PlaceEntries(placed);
-  return placed == count_;
+  if (placing_ && count_ == placingCount_) {
+    for (size_t i = count_ > kAhead ? count_ - kAhead : 0; i < count_; ++i) Place(hashes_[i], i);
+  } else {
+    const size_t placed = FilePlacedCount(
+        count_,
+        [](const void* table, size_t i) {
+          return FileWordHash(static_cast<const WordHashTable*>(table)->Entry(static_cast<int>(i)));
+        },
+        this);
+    MakeSlots(placed);
+    for (size_t i = 0; i < placed; ++i) Place(hashes_[i], i);
+    if (placed != count_) return Finish(false);
+  }
+  return Finish(true);
 }
 
-void WordHashTable::PlaceEntries(size_t count) {
-  // At least a word of free-slot bits (below).
+bool WordHashTable::Finish(bool allPlaced) {
+  placing_ = false;
+  used_.reset();
+  findable_ = true;
+  return allPlaced;
+}
+
+void WordHashTable::MakeSlots(size_t count) {
+  // At least a word of free-slot bits.
   const size_t slotCount = std::max<size_t>(PowerOfTwoAtLeast(2 * count + 2), 64);
   slots_ = std::make_unique<uint32_t[]>(slotCount);
+  used_ = std::make_unique<uint64_t[]>(slotCount / 64);
   slotMask_ = slotCount - 1;
   entryBits_ = static_cast<uint32_t>(std::bit_width(count));
   // About 8 filter bits per entry; a filter word covers a run of slots.
@@ -85,38 +107,6 @@ void WordHashTable::PlaceEntries(size_t count) {
   filter_ = std::make_unique<uint64_t[]>(filterWords);
   filterShift_ = 0;
   while ((slotCount >> filterShift_) > filterWords) ++filterShift_;
-
-  // Entries go in in entry order, each at the first free slot from its home:
-  // an entry equal to an earlier one lands after it on the same run of slots,
-  // so `Find` meets the earlier one first and no strings are compared here.
-  // The free slots are found in a bit per slot (a small array that stays in
-  // the processor's cache), so the slots themselves are only written.
-  std::vector<uint64_t> usedBits(slotCount / 64, 0);
-  // Locals: the stores below could otherwise alias the members.
-  uint64_t* used = usedBits.data();
-  uint32_t* slots = slots_.get();
-  uint64_t* filter = filter_.get();
-  const uint64_t* hashes = hashes_.get();
-  const uint64_t mask = slotMask_;
-  constexpr size_t kAhead = 16;
-  for (size_t i = 0; i < count; ++i) {
-    if (i + kAhead < count) {
-      __builtin_prefetch(&filter[FilterWord(hashes[i + kAhead])], 1);
-      __builtin_prefetch(&slots[hashes[i + kAhead] & mask], 1);
-    }
-    const uint64_t hash = hashes[i];
-    filter[FilterWord(hash)] |= FilterMask(hash);
-    uint64_t at = hash & mask;
-    if (const uint64_t freeFrom = ~used[at / 64] >> (at % 64)) {
-      at += std::countr_zero(freeFrom);  // in the same word
-    } else {
-      do at = (at + 1) & mask;
-      while (used[at / 64] >> (at % 64) & 1);
-    }
-    used[at / 64] |= uint64_t{1} << (at % 64);
-    slots[at] = SlotCheck(hash) | static_cast<uint32_t>(i + 1);
-  }
-  findable_ = true;
 }
 
 int WordHashTable::Find(std::string_view text) const {
@@ -139,10 +129,11 @@ void WordHashTable::Clear() {
   hashes_.reset();
   arena_.reset();
   slots_.reset();
+  used_.reset();
   filter_.reset();
   base_ = nullptr;
-  kept_ = findable_ = false;
-  count_ = entryCapacity_ = arenaSize_ = arenaCapacity_ = 0;
+  kept_ = findable_ = placing_ = false;
+  count_ = entryCapacity_ = arenaSize_ = arenaCapacity_ = placingCount_ = 0;
   slotMask_ = 0;
   entryBits_ = filterShift_ = 0;
 }

@@ -1,6 +1,7 @@
 // String -> entry index table of a tag library (tags, banned phrases).
 #pragma once
 
+#include <bit>
 #include <cstdint>
 #include <cstring>
 #include <memory>
@@ -74,7 +75,14 @@ class WordHashTable {
       arenaSize_ += n;
     }
     places_[count_] = {static_cast<uint32_t>(start), static_cast<uint32_t>(n)};
-    hashes_[count_] = WordHash(text);
+    const uint64_t hash = WordHash(text);
+    hashes_[count_] = hash;
+    if (placing_) {
+      // Its filter word and slot are asked for now and written kAhead entries later.
+      __builtin_prefetch(&filter_[FilterWord(hash)], 1);
+      __builtin_prefetch(&slots_[hash & slotMask_], 1);
+      if (count_ >= kAhead) Place(hashes_[count_ - kAhead], count_ - kAhead);
+    }
     ++count_;
   }
   // Makes the entries findable, in entry order. Answers as the table of the
@@ -97,8 +105,28 @@ class WordHashTable {
   };
   // Room for one more entry and `bytes` more copied text.
   void Grow(size_t bytes);
-  // Places the first `count` entries, in entry order.
-  void PlaceEntries(size_t count);
+  // Empty slots, filter and free-slot bits for `count` entries.
+  void MakeSlots(size_t count);
+  // Ends placing: the table is findable; returns allPlaced.
+  bool Finish(bool allPlaced);
+  // Puts entry `entry` at the first free slot from its home. In entry order,
+  // an entry equal to an earlier one lands after it on the same run of slots,
+  // so `Find` meets the earlier one first and no strings are compared here.
+  // The free slots are found in a bit per slot (a small array that stays in
+  // the processor's cache), so the slots themselves are only written.
+  void Place(uint64_t hash, size_t entry) {
+    uint64_t* const used = used_.get();
+    filter_[FilterWord(hash)] |= FilterMask(hash);
+    uint64_t at = hash & slotMask_;
+    if (const uint64_t freeFrom = ~used[at / 64] >> (at % 64)) {
+      at += std::countr_zero(freeFrom);  // in the same word
+    } else {
+      do at = (at + 1) & slotMask_;
+      while (used[at / 64] >> (at % 64) & 1);
+    }
+    used[at / 64] |= uint64_t{1} << (at % 64);
+    slots_[at] = SlotCheck(hash) | static_cast<uint32_t>(entry + 1);
+  }
   bool EntryEquals(size_t entry, std::string_view text) const {
     const TextPlace& place = places_[entry];
     return place.length == text.size() &&
@@ -123,6 +151,7 @@ class WordHashTable {
   // high bits of the entry's hash above them, so that a probe reads the text
   // only when those agree.
   std::unique_ptr<uint32_t[]> slots_;
+  std::unique_ptr<uint64_t[]> used_;  // a bit per slot, while entries are placed
   uint64_t slotMask_ = 0;
   uint32_t entryBits_ = 0;  // slot bits that hold the entry index + 1
   uint32_t SlotCheck(uint64_t hash) const { return static_cast<uint32_t>(hash >> 32) >> entryBits_ << entryBits_; }
@@ -131,6 +160,11 @@ class WordHashTable {
   std::unique_ptr<uint64_t[]> filter_;
   uint32_t filterShift_ = 0;  // slot index >> filterShift_ = filter word
   bool findable_ = false;  // Build has run
+  // When the format's table places the reserved number of entries whatever
+  // their hashes, Add places them as they come, kAhead entries behind.
+  static constexpr size_t kAhead = 16;
+  size_t placingCount_ = 0;  // the reserved count the slots were made for
+  bool placing_ = false;
 };
 
 }  // namespace taglib
