@@ -26,7 +26,6 @@ bool WordHashTable::Reserve(size_t count, std::string_view kept) {
   kept_ = kept.data() != nullptr && kept.size() <= UINT32_MAX;
   try {
     places_ = std::make_unique_for_overwrite<TextPlace[]>(count);
-    hashes_ = std::make_unique_for_overwrite<uint64_t[]>(count);
     entryCapacity_ = count;
     // Whatever their hashes, the format's table would place them all: Add
     // can place each entry as it comes.
@@ -51,13 +50,8 @@ void WordHashTable::Grow(size_t bytes) {
   if (count_ == entryCapacity_) {
     const size_t capacity = std::max<size_t>(2 * entryCapacity_, 8);
     std::unique_ptr<TextPlace[]> places = std::make_unique_for_overwrite<TextPlace[]>(capacity);
-    std::unique_ptr<uint64_t[]> hashes = std::make_unique_for_overwrite<uint64_t[]>(capacity);
-    if (count_) {
-      std::memcpy(places.get(), places_.get(), count_ * sizeof places[0]);
-      std::memcpy(hashes.get(), hashes_.get(), count_ * sizeof hashes[0]);
-    }
+    if (count_) std::memcpy(places.get(), places_.get(), count_ * sizeof places[0]);
     places_ = std::move(places);
-    hashes_ = std::move(hashes);
     entryCapacity_ = capacity;
     placing_ = false;  // more entries than the slots were made for: Build places them all
   }
@@ -73,7 +67,7 @@ void WordHashTable::Grow(size_t bytes) {
 
 bool WordHashTable::Build() {
   if (placing_ && count_ == placingCount_) {
-    for (size_t i = count_ > kAhead ? count_ - kAhead : 0; i < count_; ++i) Place(hashes_[i], i);
+    for (size_t i = count_ > kAhead ? count_ - kAhead : 0; i < count_; ++i) Place(pending_[i % kAhead], i);
   } else {
     const size_t placed = FilePlacedCount(
         count_,
@@ -82,7 +76,7 @@ bool WordHashTable::Build() {
         },
         this);
     MakeSlots(placed);
-    for (size_t i = 0; i < placed; ++i) Place(hashes_[i], i);
+    for (size_t i = 0; i < placed; ++i) Place(WordHash(Entry(static_cast<int>(i))), i);
     if (placed != count_) return Finish(false);
   }
   return Finish(true);
@@ -126,7 +120,6 @@ int WordHashTable::Find(std::string_view text) const {
 
 void WordHashTable::Clear() {
   places_.reset();
-  hashes_.reset();
   arena_.reset();
   slots_.reset();
   used_.reset();

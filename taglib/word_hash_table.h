@@ -75,13 +75,14 @@ class WordHashTable {
       arenaSize_ += n;
     }
     places_[count_] = {static_cast<uint32_t>(start), static_cast<uint32_t>(n)};
-    const uint64_t hash = WordHash(text);
-    hashes_[count_] = hash;
     if (placing_) {
       // Its filter word and slot are asked for now and written kAhead entries later.
+      const uint64_t hash = WordHash(text);
       __builtin_prefetch(&filter_[FilterWord(hash)], 1);
       __builtin_prefetch(&slots_[hash & slotMask_], 1);
-      if (count_ >= kAhead) Place(hashes_[count_ - kAhead], count_ - kAhead);
+      uint64_t& pending = pending_[count_ % kAhead];
+      if (count_ >= kAhead) Place(pending, count_ - kAhead);
+      pending = hash;
     }
     ++count_;
   }
@@ -140,7 +141,6 @@ class WordHashTable {
   size_t count_ = 0;
   size_t entryCapacity_ = 0;
   std::unique_ptr<TextPlace[]> places_;  // where each entry's text is
-  std::unique_ptr<uint64_t[]> hashes_;   // WordHash of each entry
   const char* base_ = nullptr;           // the kept text, or arena_
   bool kept_ = false;
   std::unique_ptr<char[]> arena_;        // copied entries, one after another
@@ -165,6 +165,7 @@ class WordHashTable {
   static constexpr size_t kAhead = 16;
   size_t placingCount_ = 0;  // the reserved count the slots were made for
   bool placing_ = false;
+  uint64_t pending_[kAhead];  // hashes of the last kAhead entries added, not yet placed
 };
 
 }  // namespace taglib
