@@ -84,7 +84,8 @@ class LargestIndex {
     std::memcpy(&high, list.data() + 16, 16);
     low &= kKeep[list.size()][0];
     high &= kKeep[list.size()][1];
-    const Lanes lowBelow = low_ < low, highBelow = high_ < high;  // all ones where the new value is larger
+    // All ones where the new value is larger.
+    const Lanes lowBelow = reinterpret_cast<Lanes>(low_ < low), highBelow = reinterpret_cast<Lanes>(high_ < high);
     low_ = (low & lowBelow) | (low_ & ~lowBelow);
     high_ = (high & highBelow) | (high_ & ~highBelow);
   }
