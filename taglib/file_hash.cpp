@@ -44,14 +44,18 @@ uint64_t TriangularResidues(uint64_t m) {
   return result;
 }
 
-size_t FilePlacedCount(size_t count, int32_t (*hashOf)(const void* context, size_t i), const void* context) {
-  const uint64_t buckets = 4 * count;
-  if (count == 0) return 0;
+bool FilePlacesAny(size_t count) {
   // After its first probe a sequence moves by 2, 3, 4, ... without wrapping the
   // 32-bit sum (for tables below 2^29 buckets), so every sequence reaches the
   // same number of buckets within its limit: the triangular residues. An entry
   // can only fail when that many entries were placed before it.
-  if (buckets < (uint64_t{1} << 29) && count <= TriangularResidues(buckets)) return count;
+  const uint64_t buckets = 4 * uint64_t{count};
+  return count == 0 || (buckets < (uint64_t{1} << 29) && count <= TriangularResidues(buckets));
+}
+
+size_t FilePlacedCount(size_t count, int32_t (*hashOf)(const void* context, size_t i), const void* context) {
+  if (FilePlacesAny(count)) return count;
+  const uint64_t buckets = 4 * count;
 
   std::vector<bool> used(buckets, false);
   const uint64_t limit = FileProbeLimit(buckets);

@@ -24,6 +24,9 @@ inline uint32_t FileProbe(int32_t h, uint32_t step, uint32_t buckets) {
 // sequence need not reach every bucket).
 inline uint64_t FileProbeLimit(uint64_t buckets) { return 2 * buckets + 8; }
 
+// True when the format's table places `count` entries whatever their hashes.
+bool FilePlacesAny(size_t count);
+
 // How many entries, in order, the format's table places when its entries have
 // these hashes: it stops at the first entry whose probe sequence finds no
 // free bucket (all of them for any honest library).

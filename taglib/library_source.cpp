@@ -272,7 +272,7 @@ bool DumpLibrary(const TagIndex& library, std::string& out, std::vector<std::str
   for (int32_t t = 0; t < library.TagCount(); ++t) {
     std::string text = utf8(library.TagText(t), "tag");
     out += "tag " + text + " " + FormatWeight(library.Tag(t).weight) + "\n";
-    std::span<const uint32_t> templates = library.TemplatesOfTag(t);
+    IndexList templates = library.TemplatesOfTag(t);
     if (!std::equal(templates.begin(), templates.end(), implied[t].begin(), implied[t].end()))
       errors.push_back("tag " + text + ": its template list differs from the templates that list it");
   }

@@ -255,7 +255,7 @@ int32_t BasicTagIndex<Table>::Score(int32_t total) {
     }
     if (tagHit_[tag] != hitGeneration_) {
       tagHit_[tag] = hitGeneration_;
-      base -= tags_[tag].weight;
+      base -= TagWeight(tag);
     }
     hitList_.push_back(tag);
     return true;
@@ -270,7 +270,7 @@ int32_t BasicTagIndex<Table>::Score(int32_t total) {
     size_t used = 0;
     for (uint32_t tag : TagsOfTemplate(candidate.templateIndex)) {
       if (tagHit_[tag] != hitGeneration_) continue;
-      candidate.score += tags_[tag].weight;
+      candidate.score += TagWeight(tag);
       std::string_view text = TagText(tag);
       if (used + text.size() + 1 < kKeywordsSize) {  // room for ';' and the terminating zero
         std::memcpy(candidate.keywords + used, text.data(), text.size());

@@ -1,14 +1,17 @@
 // One channel's tag library: the tag and template files in memory, and the
-// state of sentence retrieval (which template a sentence gets).
+// state of sentence retrieval (which template a sentence gets). The library
+// keeps both files' bytes as read; the tag texts and index lists are used
+// where the files hold them.
 #pragma once
 
 #include <cstdint>
+#include <cstring>
 #include <memory>
-#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "taglib/index_list.h"
 #include "taglib/word_hash_table.h"
 
 namespace taglib {
@@ -45,19 +48,21 @@ inline constexpr int kRandomPool = 66;
 inline constexpr size_t kKeywordsSize = 129;  // keywords field, terminating zero included
 inline constexpr size_t kMaxTextLength = 255; // version and tag texts
 
+// A tag as its record in the kept tag file tells it.
 struct TagRecord {
-  float weight = 0;
-  uint16_t index = 0;          // low half of the file's record index
-  uint16_t templateCount = 0;
-  uint32_t firstTemplate = 0;  // position of its template indices in the library's index store
+  float weight;
+  uint16_t index;         // low half of the file's record index
+  uint16_t templateCount;
+  const char* templates;  // its template indices in the kept tag file
 };
 
+// Written once each as the template file is read (never cleared first).
 struct TemplateRecord {
-  uint32_t id = 0;
-  int16_t capacity = 0;
-  uint32_t reserved = 0;
-  uint16_t tagCount = 0;
-  uint32_t firstTag = 0;       // position of its tag indices in the library's index store
+  uint32_t id;
+  uint32_t reserved;
+  int16_t capacity;
+  uint16_t tagCount;
+  const char* tags;       // its tag indices in the kept template file
 };
 
 struct Candidate {
@@ -103,10 +108,12 @@ class BasicTagIndex {
   float TotalWeight() const { return totalWeight_; }
   const std::string& Version() const { return version_; }
   std::string_view TagText(int32_t tag) const { return tagTable_.Entry(tag); }
-  const TagRecord& Tag(int32_t tag) const { return tags_[tag]; }
+  TagRecord Tag(int32_t tag) const {
+    return {TagWeight(tag), static_cast<uint16_t>(tag), TagField<uint16_t>(tag, -2), tagLists_[tag]};
+  }
   const TemplateRecord& Template(int32_t index) const { return templates_[index]; }
-  std::span<const uint32_t> TemplatesOfTag(int32_t tag) const;
-  std::span<const uint32_t> TagsOfTemplate(int32_t index) const;
+  IndexList TemplatesOfTag(int32_t tag) const { return {tagLists_[tag], TagField<uint16_t>(tag, -2)}; }
+  IndexList TagsOfTemplate(int32_t index) const { return {templates_[index].tags, templates_[index].tagCount}; }
   const Table& TagTable() const { return tagTable_; }
   const Table& BannedTable() const { return bannedTable_; }
 
@@ -123,11 +130,23 @@ class BasicTagIndex {
   const char* Keywords() const;
 
  private:
+  // A field of a tag's record at `offset` from its template indices: the
+  // weight at -6, the template count at -2.
+  template <typename T>
+  T TagField(int32_t tag, int offset) const {
+    T value;
+    std::memcpy(&value, tagLists_[tag] + offset, sizeof value);
+    return value;
+  }
+  float TagWeight(int32_t tag) const { return TagField<float>(tag, -6); }
   int32_t Fail(int32_t code);
-  // Also sums the weights in tag order (checked once both files are read).
-  int32_t ReadTagFile(const char* bytes, size_t size, float& weightSum);
-  int32_t ReadTemplateFile(const char* bytes, size_t size);
-  bool IndicesInRange() const;
+  // Load and LoadBytes: the files' bytes (`opened` false: cannot be opened)
+  // become the library's.
+  int32_t LoadFiles(bool tagOpened, std::string&& tagFile, bool templateOpened, std::string&& templateFile);
+  // Reads tagFile_. Also sums the weights in tag order and finds the largest
+  // template index (both checked once the template file is read).
+  int32_t ReadTagFile(float& weightSum, uint32_t& largestTemplate);
+  int32_t ReadTemplateFile();
   void FillBannedTable();
 
   // Retrieval steps.
@@ -141,12 +160,12 @@ class BasicTagIndex {
   int32_t Select();
   void AppendWord(std::string_view word);
 
+  std::string tagFile_;       // the files' bytes: the tag texts and index lists stay here
+  std::string templateFile_;
   Table tagTable_;
   Table bannedTable_;
-  std::vector<TagRecord> tags_;
-  std::vector<TemplateRecord> templates_;
-  std::unique_ptr<uint32_t[]> tagTemplateIndices_;  // template indices of every tag, tag after tag
-  std::unique_ptr<uint32_t[]> templateTagIndices_;  // tag indices of every template, template after template
+  std::unique_ptr<const char*[]> tagLists_;      // each tag's template indices in tagFile_ (tagCount_ of them)
+  std::unique_ptr<TemplateRecord[]> templates_;  // templateCount_ of them
   int32_t tagCount_ = 0;
   int32_t templateCount_ = 0;
   std::string matchedWords_;

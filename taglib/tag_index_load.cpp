@@ -3,6 +3,7 @@
 #include <cmath>
 #include <cstring>
 #include <new>
+#include <utility>
 
 #include "taglib/banned_phrases.h"
 #include "common/read_file.h"
@@ -46,16 +47,11 @@ class ByteReader {
     Skip(count);
     return true;
   }
-  // Copies `count` u32 values to `out`, which has room for kIndexSlack more:
-  // most lists are short and go with one fixed-size move.
-  static constexpr size_t kIndexSlack = 8;
-  bool Indices(size_t count, uint32_t* out) {
+  // `count` u32 values, where they lie; `largest` takes them in.
+  bool Indices(size_t count, IndexList& out, LargestIndex& largest) {
     if (left_ / 4 < count) return false;
-    if (count <= kIndexSlack && left_ >= 4 * kIndexSlack) {
-      std::memcpy(out, data_, 4 * kIndexSlack);
-    } else if (count > 0) {
-      std::memcpy(out, data_, count * 4);
-    }
+    out = {data_, count};
+    largest.Add(out, left_);
     Skip(count * 4);
     return true;
   }
@@ -69,21 +65,6 @@ class ByteReader {
   const char* data_;
   size_t left_;
 };
-
-// Largest of `count` values (0 for none); four running maxima, so that the
-// comparisons need not wait for each other.
-uint32_t Largest(const uint32_t* values, size_t count) {
-  uint32_t a = 0, b = 0, c = 0, d = 0;
-  size_t k = 0;
-  for (; k + 4 <= count; k += 4) {
-    a = std::max(a, values[k]);
-    b = std::max(b, values[k + 1]);
-    c = std::max(c, values[k + 2]);
-    d = std::max(d, values[k + 3]);
-  }
-  for (; k < count; ++k) a = std::max(a, values[k]);
-  return std::max(std::max(a, b), std::max(c, d));
-}
 
 bool ReadVersion(ByteReader& in, std::string_view& version) {
   uint32_t length = 0;
@@ -111,29 +92,45 @@ int32_t BasicTagIndex<Table>::Fail(int32_t code) {
 
 template <class Table>
 int32_t BasicTagIndex<Table>::Load(const std::string& tagPath, const std::string& templatePath) {
+  Free();  // before reading: the former library's memory is free for the new one
   std::string tagBytes, templateBytes;
   bool tagRead = ReadWholeFile(tagPath, tagBytes);
   // The template file is opened only after the tag file was read completely.
   bool templateRead = tagRead && ReadWholeFile(templatePath, templateBytes);
-  if (!tagRead) return LoadBytes(nullptr, 0, nullptr, 0);
-  return LoadBytes(tagBytes.data(), tagBytes.size(), templateRead ? templateBytes.data() : nullptr,
-                   templateBytes.size());
+  return LoadFiles(tagRead, std::move(tagBytes), templateRead, std::move(templateBytes));
 }
 
 template <class Table>
 int32_t BasicTagIndex<Table>::LoadBytes(const char* tagBytes, size_t tagSize, const char* templateBytes, size_t templateSize) {
+  std::string tagFile, templateFile;
+  try {
+    if (tagBytes) tagFile.assign(tagBytes, tagSize);
+    if (tagBytes && templateBytes) templateFile.assign(templateBytes, templateSize);
+  } catch (const std::bad_alloc&) {
+    Free();
+    return Fail(kErrorTagTable);
+  }
+  return LoadFiles(tagBytes != nullptr, std::move(tagFile), templateBytes != nullptr, std::move(templateFile));
+}
+
+template <class Table>
+int32_t BasicTagIndex<Table>::LoadFiles(bool tagOpened, std::string&& tagFile, bool templateOpened,
+                                        std::string&& templateFile) {
   Free();
   try {
     candidates_.resize(kMaxCandidates);
   } catch (const std::bad_alloc&) {
     return Fail(kErrorTagTable);
   }
-  if (!tagBytes) return Fail(kErrorOpen);
+  if (!tagOpened) return Fail(kErrorOpen);
+  tagFile_ = std::move(tagFile);
   float weightSum = 0;
-  if (int32_t code = ReadTagFile(tagBytes, tagSize, weightSum)) return Fail(code);
-  if (!templateBytes) return Fail(kErrorOpen);
-  if (int32_t code = ReadTemplateFile(templateBytes, templateSize)) return Fail(code);
-  if (!IndicesInRange()) return Fail(kErrorSanity);
+  uint32_t largestTemplate = 0;
+  if (int32_t code = ReadTagFile(weightSum, largestTemplate)) return Fail(code);
+  if (!templateOpened) return Fail(kErrorOpen);
+  templateFile_ = std::move(templateFile);
+  if (int32_t code = ReadTemplateFile()) return Fail(code);
+  if (largestTemplate >= static_cast<uint32_t>(templateCount_)) return Fail(kErrorSanity);
   totalWeight_ = weightSum;
   if (!std::isfinite(totalWeight_)) return Fail(kErrorSanity);  // finite weights whose sum overflows
   FillBannedTable();
@@ -150,8 +147,8 @@ int32_t BasicTagIndex<Table>::LoadBytes(const char* tagBytes, size_t tagSize, co
 }
 
 template <class Table>
-int32_t BasicTagIndex<Table>::ReadTagFile(const char* bytes, size_t size, float& weightSum) {
-  ByteReader in(bytes, size);
+int32_t BasicTagIndex<Table>::ReadTagFile(float& weightSum, uint32_t& largestTemplate) {
+  ByteReader in(tagFile_.data(), tagFile_.size());
   std::string_view version;
   if (!ReadVersion(in, version)) return kErrorSanity;
   version_.assign(version);
@@ -161,15 +158,15 @@ int32_t BasicTagIndex<Table>::ReadTagFile(const char* bytes, size_t size, float&
   // A count the file cannot hold would only ask for memory in vain.
   if (static_cast<size_t>(count) > in.Left() / kMinTagRecord) return kErrorTagTable;
   try {
-    tags_.reserve(count);
-    if (!tagTable_.Reserve(count, in.Left())) return kErrorTagTable;
-    tagTemplateIndices_ = std::make_unique_for_overwrite<uint32_t[]>(in.Left() / 4 + ByteReader::kIndexSlack);
+    tagLists_ = std::make_unique_for_overwrite<const char*[]>(count);
+    if (!tagTable_.Reserve(count, tagFile_)) return kErrorTagTable;
   } catch (const std::bad_alloc&) {
     return kErrorTagTable;
   }
   tagCount_ = count;
-  // Kept in locals while reading (the copies into memory could alias members).
-  uint32_t indexCount = 0;
+  // Kept in locals while reading (the stores into memory could alias members).
+  const char** const lists = tagLists_.get();
+  LargestIndex largest;
   size_t longest = 0;
   float sum = 0;
   for (int32_t i = 0; i < count; ++i) {
@@ -180,30 +177,26 @@ int32_t BasicTagIndex<Table>::ReadTagFile(const char* bytes, size_t size, float&
     if (index != static_cast<uint32_t>(i) || length > kMaxTextLength || !in.Has(length + 4 + 2)) return kErrorSanity;
     std::string_view text;
     in.Bytes(length, text);
-    tagTable_.Add(text, length + in.Left());
+    tagTable_.Add(text);
     longest = std::max<size_t>(longest, length);
-    TagRecord tag;
-    tag.weight = in.Take<float>();
-    const uint16_t templates = in.Take<uint16_t>();
-    if (!in.Indices(templates, tagTemplateIndices_.get() + indexCount)) return kErrorSanity;
+    const float weight = in.Take<float>();
+    IndexList templates;
+    if (!in.Indices(in.Take<uint16_t>(), templates, largest)) return kErrorSanity;
     // Scores are sums of weights: infinity or NaN would leave the ranking undefined.
-    if (!std::isfinite(tag.weight)) return kErrorSanity;
-    sum += tag.weight;
-    tag.index = static_cast<uint16_t>(index);
-    tag.templateCount = templates;
-    tag.firstTemplate = indexCount;
-    indexCount += templates;
-    tags_.push_back(tag);
+    if (!std::isfinite(weight)) return kErrorSanity;
+    sum += weight;
+    lists[i] = templates.data();
   }
   maxTagLength_ = longest;
   weightSum = sum;
+  largestTemplate = largest.Value();
   if (!tagTable_.Build()) return kErrorTagTable;
   return 0;
 }
 
 template <class Table>
-int32_t BasicTagIndex<Table>::ReadTemplateFile(const char* bytes, size_t size) {
-  ByteReader in(bytes, size);
+int32_t BasicTagIndex<Table>::ReadTemplateFile() {
+  ByteReader in(templateFile_.data(), templateFile_.size());
   std::string_view version;
   if (!ReadVersion(in, version)) return kErrorSanity;
   if (version != version_) return kErrorVersion;
@@ -212,13 +205,12 @@ int32_t BasicTagIndex<Table>::ReadTemplateFile(const char* bytes, size_t size) {
   if (count <= 0) return kErrorZeroTemplates;
   if (static_cast<size_t>(count) > in.Left() / kMinTemplateRecord) return kErrorSanity;
   try {
-    templates_.reserve(count);
-    templateTagIndices_ = std::make_unique_for_overwrite<uint32_t[]>(in.Left() / 4 + ByteReader::kIndexSlack);
+    templates_ = std::make_unique_for_overwrite<TemplateRecord[]>(count);
   } catch (const std::bad_alloc&) {
     return kErrorSanity;
   }
   templateCount_ = count;
-  uint32_t indexCount = 0;
+  LargestIndex largest;
   for (int32_t i = 0; i < count; ++i) {
     // Index, id, reserved, capacity, tag count.
     if (!in.Has(4 + 4 + 4 + 2 + 2) || in.Take<uint32_t>() != static_cast<uint32_t>(i)) return kErrorSanity;
@@ -226,24 +218,13 @@ int32_t BasicTagIndex<Table>::ReadTemplateFile(const char* bytes, size_t size) {
     record.id = in.Take<uint32_t>();
     record.reserved = in.Take<uint32_t>();
     record.capacity = in.Take<int16_t>();
-    const uint16_t tags = in.Take<uint16_t>();
-    if (!in.Indices(tags, templateTagIndices_.get() + indexCount)) return kErrorSanity;
-    record.tagCount = tags;
-    record.firstTag = indexCount;
-    indexCount += tags;
-    templates_.push_back(record);
+    IndexList tags;
+    if (!in.Indices(in.Take<uint16_t>(), tags, largest)) return kErrorSanity;
+    record.tagCount = static_cast<uint16_t>(tags.size());
+    record.tags = tags.data();
+    templates_[i] = record;
   }
-  return 0;
-}
-
-template <class Table>
-bool BasicTagIndex<Table>::IndicesInRange() const {
-  const TagRecord& lastTag = tags_.back();
-  const TemplateRecord& lastTemplate = templates_.back();
-  return Largest(tagTemplateIndices_.get(), lastTag.firstTemplate + lastTag.templateCount) <
-             static_cast<uint32_t>(templateCount_) &&
-         Largest(templateTagIndices_.get(), lastTemplate.firstTag + lastTemplate.tagCount) <
-             static_cast<uint32_t>(tagCount_);
+  return largest.Value() < static_cast<uint32_t>(tagCount_) ? 0 : kErrorSanity;
 }
 
 template <class Table>
@@ -262,10 +243,10 @@ template <class Table>
 void BasicTagIndex<Table>::Free() {
   tagTable_.Clear();
   bannedTable_.Clear();
-  std::vector<TagRecord>().swap(tags_);
-  std::vector<TemplateRecord>().swap(templates_);
-  tagTemplateIndices_.reset();
-  templateTagIndices_.reset();
+  tagLists_.reset();
+  templates_.reset();
+  std::string().swap(tagFile_);
+  std::string().swap(templateFile_);
   std::vector<Candidate>().swap(candidates_);
   std::vector<uint32_t>().swap(templateSeen_);
   std::vector<uint32_t>().swap(tagHit_);
@@ -280,18 +261,6 @@ void BasicTagIndex<Table>::Free() {
   seenGeneration_ = hitGeneration_ = 0;
   maxTagLength_ = maxBannedLength_ = 0;
   loaded_ = false;
-}
-
-template <class Table>
-std::span<const uint32_t> BasicTagIndex<Table>::TemplatesOfTag(int32_t tag) const {
-  const TagRecord& record = tags_[tag];
-  return {tagTemplateIndices_.get() + record.firstTemplate, record.templateCount};
-}
-
-template <class Table>
-std::span<const uint32_t> BasicTagIndex<Table>::TagsOfTemplate(int32_t index) const {
-  const TemplateRecord& record = templates_[index];
-  return {templateTagIndices_.get() + record.firstTag, record.tagCount};
 }
 
 template <class Table>

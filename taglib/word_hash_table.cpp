@@ -2,8 +2,10 @@
 
 #include <algorithm>
 #include <bit>
+#include <cstdint>
 #include <cstring>
 #include <new>
+#include <vector>
 
 #include "taglib/file_hash.h"
 
@@ -18,109 +20,115 @@ size_t PowerOfTwoAtLeast(size_t n) {
 
 }  // namespace
 
-bool WordHashTable::Reserve(size_t count, size_t bytes) {
+bool WordHashTable::Reserve(size_t count, std::string_view kept) {
   Clear();
+  // Entries are found by 32-bit positions in the kept text.
+  kept_ = kept.data() != nullptr && kept.size() <= UINT32_MAX;
   try {
-    offsets_ = std::make_unique_for_overwrite<uint32_t[]>(count + 1);
-    hashes_ = std::make_unique_for_overwrite<uint64_t[]>(count);
-    arena_ = std::make_unique_for_overwrite<char[]>(bytes + count + kCopySize);
+    places_ = std::make_unique_for_overwrite<TextPlace[]>(count);
+    entryCapacity_ = count;
+    // Whatever their hashes, the format's table would place them all: Add
+    // can place each entry as it comes.
+    if (FilePlacesAny(count)) {
+      MakeSlots(count);
+      placingCount_ = count;
+      placing_ = true;
+    }
+    if (!kept_) {
+      arena_ = std::make_unique_for_overwrite<char[]>(kept.size());
+      arenaCapacity_ = kept.size();
+    }
   } catch (const std::bad_alloc&) {
     Clear();
     return false;
   }
-  offsets_[0] = 0;
-  entryCapacity_ = count;
-  arenaCapacity_ = bytes + count + kCopySize;
+  base_ = kept_ ? kept.data() : arena_.get();
   return true;
 }
 
 void WordHashTable::Grow(size_t bytes) {
   if (count_ == entryCapacity_) {
     const size_t capacity = std::max<size_t>(2 * entryCapacity_, 8);
-    std::unique_ptr<uint32_t[]> offsets = std::make_unique_for_overwrite<uint32_t[]>(capacity + 1);
-    std::unique_ptr<uint64_t[]> hashes = std::make_unique_for_overwrite<uint64_t[]>(capacity);
-    offsets[0] = 0;
-    if (count_) {
-      std::memcpy(offsets.get(), offsets_.get(), (count_ + 1) * sizeof offsets[0]);
-      std::memcpy(hashes.get(), hashes_.get(), count_ * sizeof hashes[0]);
-    }
-    offsets_ = std::move(offsets);
-    hashes_ = std::move(hashes);
+    std::unique_ptr<TextPlace[]> places = std::make_unique_for_overwrite<TextPlace[]>(capacity);
+    if (count_) std::memcpy(places.get(), places_.get(), count_ * sizeof places[0]);
+    places_ = std::move(places);
     entryCapacity_ = capacity;
+    placing_ = false;  // more entries than the slots were made for: Build places them all
   }
-  if (arenaSize_ + bytes > arenaCapacity_) {
+  if (!kept_ && arenaSize_ + bytes > arenaCapacity_) {
     const size_t capacity = std::max(2 * arenaCapacity_, arenaSize_ + bytes);
     std::unique_ptr<char[]> arena = std::make_unique_for_overwrite<char[]>(capacity);
     if (arenaSize_) std::memcpy(arena.get(), arena_.get(), arenaSize_);
     arena_ = std::move(arena);
     arenaCapacity_ = capacity;
+    base_ = arena_.get();
   }
 }
 
 bool WordHashTable::Build() {
-  const int count = Count();
-  const size_t placed = FilePlacedCount(
-      count,
-      [](const void* table, size_t i) {
-        return FileWordHash(static_cast<const WordHashTable*>(table)->Entry(static_cast<int>(i)));
-      },
-      this);
-
-  slots_.assign(PowerOfTwoAtLeast(2 * placed + 2), 0);
-  slotMask_ = slots_.size() - 1;
-  // About 16 filter bits per entry; a filter word covers a run of slots.
-  const size_t filterWords = PowerOfTwoAtLeast(placed / 4 + 1);
-  filter_.assign(filterWords, 0);
-  filterShift_ = 0;
-  while ((slots_.size() >> filterShift_) > filterWords) ++filterShift_;
-
-  // Entries go in in entry order, each at the first free slot from its home:
-  // an entry equal to an earlier one lands after it on the same run of slots,
-  // so `Find` meets the earlier one first and no strings are compared here.
-  // The free slots are found in a bit per slot (a small array that stays in
-  // the processor's cache), so the slots themselves are only written.
-  std::vector<uint64_t> used((slots_.size() + 63) / 64, 0);
-  constexpr size_t kAhead = 16;
-  for (size_t i = 0; i < placed; ++i) {
-    if (i + kAhead < placed) {
-      __builtin_prefetch(&filter_[FilterWord(hashes_[i + kAhead])], 1);
-      __builtin_prefetch(&slots_[hashes_[i + kAhead] & slotMask_], 1);
-    }
-    const uint64_t hash = hashes_[i];
-    filter_[FilterWord(hash)] |= FilterMask(hash);
-    uint64_t at = hash & slotMask_;
-    if (const uint64_t freeAfter = ~used[at / 64] >> (at % 64)) {
-      at += std::countr_zero(freeAfter);  // in the same word
-    } else {
-      do at = (at + 1) & slotMask_;
-      while (used[at / 64] >> (at % 64) & 1);
-    }
-    used[at / 64] |= uint64_t{1} << (at % 64);
-    slots_[at] = static_cast<uint32_t>(i + 1);
+  if (placing_ && count_ == placingCount_) {
+    for (size_t i = count_ > kAhead ? count_ - kAhead : 0; i < count_; ++i) Place(pending_[i % kAhead], i);
+  } else {
+    const size_t placed = FilePlacedCount(
+        count_,
+        [](const void* table, size_t i) {
+          return FileWordHash(static_cast<const WordHashTable*>(table)->Entry(static_cast<int>(i)));
+        },
+        this);
+    MakeSlots(placed);
+    for (size_t i = 0; i < placed; ++i) Place(WordHash(Entry(static_cast<int>(i))), i);
+    if (placed != count_) return Finish(false);
   }
-  return placed == static_cast<size_t>(count);
+  return Finish(true);
+}
+
+bool WordHashTable::Finish(bool allPlaced) {
+  placing_ = false;
+  used_.reset();
+  findable_ = true;
+  return allPlaced;
+}
+
+void WordHashTable::MakeSlots(size_t count) {
+  // At least a word of free-slot bits.
+  const size_t slotCount = std::max<size_t>(PowerOfTwoAtLeast(2 * count + 2), 64);
+  slots_ = std::make_unique<uint32_t[]>(slotCount);
+  used_ = std::make_unique<uint64_t[]>(slotCount / 64);
+  slotMask_ = slotCount - 1;
+  entryBits_ = static_cast<uint32_t>(std::bit_width(count));
+  // About 8 filter bits per entry; a filter word covers a run of slots.
+  const size_t filterWords = PowerOfTwoAtLeast(count / 8 + 1);
+  filter_ = std::make_unique<uint64_t[]>(filterWords);
+  filterShift_ = 0;
+  while ((slotCount >> filterShift_) > filterWords) ++filterShift_;
 }
 
 int WordHashTable::Find(std::string_view text) const {
-  if (slots_.empty()) return -1;
+  if (!findable_) return -1;
   const uint64_t hash = WordHash(text);
   const uint64_t mask = FilterMask(hash);
   if ((filter_[FilterWord(hash)] & mask) != mask) return -1;
+  const uint32_t check = SlotCheck(hash);
+  const uint32_t entryMask = (uint32_t{1} << entryBits_) - 1;
   for (uint64_t at = hash & slotMask_;; at = (at + 1) & slotMask_) {
     const uint32_t slot = slots_[at];
     if (slot == 0) return -1;
-    if (hashes_[slot - 1] == hash && EntryEquals(slot - 1, text)) return static_cast<int>(slot - 1);
+    const size_t entry = (slot & entryMask) - 1;
+    if ((slot & ~entryMask) == check && EntryEquals(entry, text)) return static_cast<int>(entry);
   }
 }
 
 void WordHashTable::Clear() {
-  offsets_.reset();
-  hashes_.reset();
+  places_.reset();
   arena_.reset();
-  count_ = entryCapacity_ = arenaSize_ = arenaCapacity_ = 0;
-  std::vector<uint32_t>().swap(slots_);
-  std::vector<uint64_t>().swap(filter_);
+  slots_.reset();
+  used_.reset();
+  filter_.reset();
+  base_ = nullptr;
+  kept_ = findable_ = placing_ = false;
+  count_ = entryCapacity_ = arenaSize_ = arenaCapacity_ = placingCount_ = 0;
   slotMask_ = 0;
+  entryBits_ = filterShift_ = 0;
 }
 
 }  // namespace taglib

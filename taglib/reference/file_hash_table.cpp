@@ -8,11 +8,11 @@
 
 namespace taglib {
 
-bool FileHashTable::Reserve(size_t count, size_t bytes) {
+bool FileHashTable::Reserve(size_t count, std::string_view kept) {
   Clear();
   try {
     offsets_.reserve(count + 1);
-    arena_.reserve(bytes + count);
+    arena_.reserve(kept.size() + count);
     offsets_.push_back(0);
   } catch (const std::bad_alloc&) {
     Clear();
@@ -21,7 +21,7 @@ bool FileHashTable::Reserve(size_t count, size_t bytes) {
   return true;
 }
 
-void FileHashTable::Add(std::string_view text, size_t) {
+void FileHashTable::Add(std::string_view text) {
   if (offsets_.empty()) offsets_.push_back(0);
   arena_.append(text);
   arena_.push_back('\0');

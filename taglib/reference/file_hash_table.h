@@ -16,12 +16,12 @@ class FileHashTable {
   // Segment and masking try every piece, however long (the former loops).
   static constexpr bool kBoundedPieces = false;
 
-  // Empties the table and makes room for `count` entries of `bytes` in all;
-  // false when that much memory cannot be had.
-  bool Reserve(size_t count, size_t bytes = 0);
-  // Appends a copy of `text` as the next entry (`readable` only matters to the
-  // program's table).
-  void Add(std::string_view text, size_t readable = 0);
+  // Empties the table and makes room for `count` entries, as many bytes as
+  // `kept` holds (the program's table refers to entries in it; this one
+  // copies every entry); false when that much memory cannot be had.
+  bool Reserve(size_t count, std::string_view kept = {});
+  // Appends a copy of `text` as the next entry.
+  void Add(std::string_view text);
   // Places every entry in the buckets, in entry order. False when an entry
   // finds no empty bucket on its probe sequence (never for honest input).
   bool Build();
