@@ -13,9 +13,7 @@
 // --- the frame ---
 
 CzunpaDlgExtxt::CzunpaDlgExtxt(CWnd* owner)
-    : CPanelDialogFrame(IDD_EXTXT, FrameKind::Extxt, owner, m_panel, IDD_EXTXT_FUNC) {
-  ReadSkin();
-}
+    : CPanelDialogFrame(IDD_EXTXT, FrameKind::Extxt, owner, m_panel, IDD_EXTXT_FUNC) {}
 
 SkinRect CzunpaDlgExtxt::ReadSkin() {
   // Without the section the previous look stays.

@@ -31,7 +31,6 @@ BOOL CzunpaDlg::OnPictureHotkey(MSG* msg) {
 }
 
 bool CzunpaDlg::PictureFromChatText(const std::string& text) {
-  CreateOwnedWindows();
   if (m_nMode == kModeNone) {
     ToggleChannel(kModeChat, false);
     SendMessage(WM_ZUNPA_MODE, kModeChat, 0);

@@ -10,10 +10,9 @@
 namespace {
 
 constexpr UINT kMsgStartShown = WM_APP + 1;  // posted at creation: the start-up showing is over
-// Once the bar is on the screen the rest of the start follows: the updater
-// and the windows the bar opens.
-constexpr UINT_PTR kTimerStartRest = 1;
-constexpr UINT kStartRestDelayMs = 300;
+// Once the bar is on the screen the updater starts (when no repair run was due).
+constexpr UINT_PTR kTimerStartUpdater = 1;
+constexpr UINT kStartUpdaterDelayMs = 300;
 
 void SendClose(HWND window) {
   if (window) SendMessageW(window, WM_CLOSE, 0, 0);
@@ -159,10 +158,9 @@ bool CzunpaDlg::OnMessage(WndEvent& e) {
       return false;
     case kMsgStartShown: m_bStartHidden = false; return true;
     case WM_TIMER:
-      if (e.wParam != kTimerStartRest) return false;
-      KillTimer(kTimerStartRest);
+      if (e.wParam != kTimerStartUpdater) return false;
+      KillTimer(kTimerStartUpdater);
       TheApp().LaunchPendingUpdater();
-      CreateOwnedWindows();
       return true;
     default:
       return CSkinFrame::OnMessage(e);
@@ -192,6 +190,7 @@ void CzunpaDlg::OnCreate() {
   SetWindowText("Zunpa");
   CreateTooltip();
   m_menu.Load(IDR_MENU_MAIN, g_bSilent ? 3 : 0);
+  CreateChannelFrames();
 }
 
 void CzunpaDlg::CreateChannelFrames() {
@@ -215,7 +214,8 @@ BOOL CzunpaDlg::OnInitDialog() {
     ModifyMenuW(system, SC_MINIMIZE, MF_BYCOMMAND | MF_STRING, SC_MINIMIZE, Wide("最小化至托盘").c_str());
   ReturnHome(false);
   m_drag.Attach(m_hWnd);
-  SetTimer(kTimerStartRest, kStartRestDelayMs);
+  CreateOwnedWindows();
+  SetTimer(kTimerStartUpdater, kStartUpdaterDelayMs);
   m_bShownByHotkey = true;
   m_nMainKeyId = GlobalAddAtomA("QQKEYID111ww1") & 0xFFFF;
   m_nPictureKeyId = GlobalAddAtomA("MAINWNDID111") & 0xFFFF;
@@ -231,17 +231,11 @@ BOOL CzunpaDlg::OnInitDialog() {
   return TRUE;
 }
 
-// The windows the bar opens are created hidden shortly after the bar is shown
-// (so that it shows without waiting for them) and live as long as it does;
-// whatever needs one of them earlier creates them at once.
+// The windows the bar opens are created hidden with the bar and live as long as it does.
 void CzunpaDlg::CreateOwnedWindows() {
-  if (m_bOwnedWindowsCreated) return;
-  m_bOwnedWindowsCreated = true;
-  CreateChannelFrames();
   if (m_dlgExskin.Create(IDD_EXSKIN, this)) m_hSkinWindow = m_dlgExskin.m_hWnd;
   if (m_dlgLing.Create(IDD_LING, this)) m_hRingWindow = m_dlgLing.m_hWnd;
   TellDockingOffsets();
-  if (!m_bInputReady) OnInputReady(false);
 }
 
 void CzunpaDlg::TellDockingOffsets() {
@@ -320,7 +314,6 @@ void CzunpaDlg::OnMove(POINT client) {
 // --- channels ---
 
 void CzunpaDlg::ToggleChannel(int mode, bool reopenOnly) {
-  CreateOwnedWindows();
   HWND frame = mode == kModeChat ? m_hChatFrame : mode == kModeGift ? m_hGiftFrame : m_hRingWindow;
   // A channel counts as open while its mode is set and its window, when it has one, is visible.
   bool open = m_nMode == mode && (!frame || ::IsWindowVisible(frame));
@@ -353,7 +346,6 @@ void CzunpaDlg::OnReopenChannel() {
 }
 
 void CzunpaDlg::OpenSkinSelection() {
-  CreateOwnedWindows();
   SendClose(m_hChatFrame);
   SendClose(m_hGiftFrame);
   SendClose(m_hRingWindow);

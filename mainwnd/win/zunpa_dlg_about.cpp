@@ -14,7 +14,7 @@ constexpr RECT kLine = {10, 140, 370, 142};
 constexpr COLORREF kLinkBlue = 0xFF0000;
 }  // namespace
 
-CzunpaDlgAbout::CzunpaDlgAbout() : CDialog(IDD_ABOUT) { LoadGifLogo(m_hLogo); }
+CzunpaDlgAbout::CzunpaDlgAbout() : CDialog(IDD_ABOUT) {}
 
 CzunpaDlgAbout::~CzunpaDlgAbout() {
   if (m_hLogo) DeleteObject(m_hLogo);
@@ -54,6 +54,7 @@ BOOL CzunpaDlgAbout::OnInitDialog() {
 }
 
 void CzunpaDlgAbout::PaintLogo(HDC dc) {
+  if (!m_hLogo) LoadGifLogo(m_hLogo);  // on the first showing
   if (!m_hLogo) return;
   HDC memory = CreateCompatibleDC(dc);
   HGDIOBJ old = SelectObject(memory, m_hLogo);

@@ -118,7 +118,7 @@ TEST_F(HotkeyTest, MainWindowHotkeyHidesAndShowsTheBar) {
     wintest::PressKeys({VK_CONTROL, 'W'});
     EXPECT_TRUE(wintest::WaitFor([&] { return IsWindowVisible(bar); }, 3000)) << round;
   }
-  EXPECT_EQ(GetForegroundWindow(), bar);
+  EXPECT_EQ(GetForegroundWindow(), bar) << wintest::DescribeWindow(GetForegroundWindow());
 }
 
 TEST_F(HotkeyTest, SettingsDialogMovesThePictureHotkey) {

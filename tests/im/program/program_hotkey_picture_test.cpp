@@ -87,7 +87,7 @@ TEST_F(PictureHotkeyTest, CtrlQTurnsTheChatSentenceIntoItsPictureInEachKindOfCha
       {L"qq.exe", 3, L"", "selection 0 4", "WM_PASTE "},
       {L"RTX.exe", 4, L"", "EM_SETSEL 0 8", "WM_PASTE "},  // byte positions
   };
-  int requests = 0;
+  int requests = Count(wintest::ReadFile(ZUNPA_STANDIN_LOG), kRequest);  // the stand-in serves the other tests too
   for (const Case& c : cases) {
     SCOPED_TRACE(Narrow(c.process) + " kind " + std::to_string(c.kind));
     Messenger m(c.process, c.kind, kSentence, c.title);

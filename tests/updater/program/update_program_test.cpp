@@ -142,6 +142,24 @@ class ProgramUpdateTest : public testing::Test {
     return ReadRegString((std::wstring(L"Software\\RUVO\\zunpaUpdate\\") + Wide(section)).c_str(), L"version");
   }
   std::string Requests() const { return ReadFile(Root("served.standin\\requests.log")); }
+  // The version requests of one check, in the request log from `before` on.
+  std::string AskedSince(size_t before) const {
+    std::string log = Requests();
+    return before < log.size() ? log.substr(before) : "";
+  }
+  static constexpr const char* kVersionPaths[] = {"/product/pc/main/cv/", "/product/pc/cells/1/cv/",
+                                                  "/product/pc/cells/2/cv/"};
+  // The updater the program starts once its bar is up has asked for all
+  // versions (after `before` in the request log) and ended.
+  bool StartCheckDone(size_t before) const {
+    return wintest::WaitFor([&] {
+             std::string asked = AskedSince(before);
+             for (const char* path : kVersionPaths)
+               if (asked.find(path) == std::string::npos) return false;
+             return true;
+           }, 60000) &&
+           NoUpdaterRunning(60000);
+  }
 
   // The next box of the updater (not its progress window): its text, after pressing `button`.
   static std::string AnswerUpdaterBox(int button, HWND* boxOut = nullptr) {
@@ -170,10 +188,11 @@ class ProgramUpdateTest : public testing::Test {
 
   // The program starts and shows its bar, and ends when asked.
   void ExpectProgramWorks(const std::string& folder) {
+    size_t before = Requests().size();
     wintest::Process p = wintest::Start(folder + "zunpa.exe", "");
     ASSERT_TRUE(p.process);
     EXPECT_TRUE(WaitForBar(0, 60000)) << "the program does not open its window";
-    EXPECT_TRUE(NoUpdaterRunning(60000));
+    EXPECT_TRUE(StartCheckDone(before));
     EXPECT_EQ(wintest::CloseMainWindowAndWait(p, 30000), 0);
     CloseHandle(p.process);
   }
@@ -189,10 +208,8 @@ TEST_F(ProgramUpdateTest, EveryStartAsksForVersionsAndFindsNothingNew) {
   size_t before = Requests().size();
   wintest::Process p = wintest::Start(folder_.path() + "zunpa.exe", "");
   ASSERT_TRUE(WaitForBar(0, 60000));
-  ASSERT_TRUE(NoUpdaterRunning(60000));
-  std::string asked = Requests().substr(before);
-  for (const char* path : {"/product/pc/main/cv/", "/product/pc/cells/1/cv/", "/product/pc/cells/2/cv/"})
-    EXPECT_NE(asked.find(path), std::string::npos) << path << "\n" << asked;
+  EXPECT_TRUE(StartCheckDone(before)) << AskedSince(before);
+  std::string asked = AskedSince(before);
   EXPECT_EQ(asked.find("/file/"), std::string::npos) << "nothing is downloaded";
   EXPECT_FALSE(wintest::WaitForMessageBox(kUpdaterCaption, 1000));
   EXPECT_EQ(UpdaterLog(), "");
@@ -333,9 +350,10 @@ TEST_F(ProgramUpdateTest, NewMainProgramClosesTheProgramInstallsAndRestartsIt) {
 }
 
 TEST_F(ProgramUpdateTest, UpdaterStartedByHandTerminatesTheProgramByName) {
+  size_t before = Requests().size();
   wintest::Process p = wintest::Start(folder_.path() + "zunpa.exe", "");
   ASSERT_TRUE(WaitForBar(0, 60000));
-  ASSERT_TRUE(NoUpdaterRunning(60000));
+  ASSERT_TRUE(StartCheckDone(before));
   Serve("newmain");
   wintest::Process updater = StartUpdaterByHand();  // no ids: the program can only be found by name
   EXPECT_EQ(AnswerUpdaterBox(IDYES), "Zunpa升级已经完成，需要重启Zunpa使升级生效。\n是否现在重启Zunpa?");
@@ -350,9 +368,10 @@ TEST_F(ProgramUpdateTest, UpdaterStartedByHandTerminatesTheProgramByName) {
 }
 
 TEST_F(ProgramUpdateTest, DeclinedRestartIsInstalledByTheNextRunWithoutDownloading) {
+  size_t before = Requests().size();
   wintest::Process p = wintest::Start(folder_.path() + "zunpa.exe", "");
   ASSERT_TRUE(WaitForBar(0, 60000));
-  ASSERT_TRUE(NoUpdaterRunning(60000));
+  ASSERT_TRUE(StartCheckDone(before));
   Serve("newmain");
   wintest::Process first = StartUpdaterByHand();
   EXPECT_EQ(AnswerUpdaterBox(IDNO), "Zunpa升级已经完成，需要重启Zunpa使升级生效。\n是否现在重启Zunpa?");
@@ -361,7 +380,7 @@ TEST_F(ProgramUpdateTest, DeclinedRestartIsInstalledByTheNextRunWithoutDownloadi
   EXPECT_EQ(Installed("main"), "1.0.2.3.4");
   CloseHandle(first.process);
   // The next run, started by the program with its ids, installs the waiting package.
-  size_t before = Requests().size();
+  before = Requests().size();
   wintest::Process second = StartUpdaterByHand(" /pID " + std::to_string(p.pid) + " /tID " + std::to_string(p.tid));
   EXPECT_EQ(wintest::WaitExit(p, 30000), 0);
   EXPECT_EQ(wintest::WaitExit(second, 60000), 0);

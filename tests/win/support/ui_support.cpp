@@ -131,6 +131,16 @@ std::string WindowText(HWND window) {
   return Narrow(text);
 }
 
+std::string DescribeWindow(HWND window) {
+  if (!window) return "no window";
+  wchar_t cls[256] = {};
+  GetClassNameW(window, cls, 256);
+  DWORD pid = 0;
+  GetWindowThreadProcessId(window, &pid);
+  return Narrow(cls) + " \"" + WindowText(window) + "\" pid " + std::to_string(pid) +
+         (IsWindowVisible(window) ? " visible" : " hidden");
+}
+
 void TypeText(const std::string& gbkText) {
   for (wchar_t c : Wide(gbkText)) {
     INPUT keys[2] = {};

@@ -46,6 +46,8 @@ void MoveMouseTo(int screenX, int screenY);
 void PressKeys(std::initializer_list<WORD> keys);
 // The text of another process's window (WM_GETTEXT), GBK.
 std::string WindowText(HWND window);
+// Class, text, process and visibility of a window, for failure messages.
+std::string DescribeWindow(HWND window);
 
 // Real keyboard input to the window with the focus: text as Unicode key
 // strokes (GBK in), and one key, with Ctrl held when `ctrl`.
