@@ -50,7 +50,6 @@ BOOL CzunpaApp::StartUpdater(int failedLibraries) {
   if (failedLibraries > 0 && failedLibraries < 4) arguments += kRepair[failedLibraries];
   if (failedLibraries == 0) {  // nothing to repair: it starts once the bar is up
     m_strPendingUpdaterArguments = arguments;
-    m_bUpdaterPending = true;
     return TRUE;
   }
   HANDLE updater = LaunchUpdater(arguments);
@@ -63,9 +62,10 @@ BOOL CzunpaApp::StartUpdater(int failedLibraries) {
 }
 
 void CzunpaApp::LaunchPendingUpdater() {
-  if (!m_bUpdaterPending) return;
-  m_bUpdaterPending = false;
-  if (HANDLE updater = LaunchUpdater(m_strPendingUpdaterArguments)) CloseHandle(updater);
+  if (m_strPendingUpdaterArguments.empty()) return;
+  std::string arguments;
+  arguments.swap(m_strPendingUpdaterArguments);
+  if (HANDLE updater = LaunchUpdater(arguments)) CloseHandle(updater);
 }
 
 int CloseUpdater() {

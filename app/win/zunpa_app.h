@@ -37,8 +37,7 @@ class CzunpaApp : public CWinApp {
   ULONG_PTR m_gdiplusToken = 0;
   HANDLE m_hInstanceMutex = nullptr;
   bool m_oleInitialized = false;
-  bool m_bUpdaterPending = false;
-  std::string m_strPendingUpdaterArguments;
+  std::string m_strPendingUpdaterArguments;  // empty: no updater waits to be started
 };
 
 CzunpaApp& TheApp();
