@@ -52,7 +52,6 @@ CzunpaApp::~CzunpaApp() {
 
 BOOL CzunpaApp::InitInstance() {
   CWinApp::InitInstance();
-  m_oleInitialized = SUCCEEDED(OleInitialize(nullptr));  // the windows host the browser control
 
   if (!IsAdministrator())
     MessageBoxGbk(nullptr, "系统检测到您在非管理员身份下运行Zunpa\n这将给您的使用带来一些限制", "Zunpa",
@@ -105,6 +104,10 @@ BOOL CzunpaApp::InitInstance() {
   dialog.DoModal();
   m_pMainWnd = nullptr;
   return FALSE;
+}
+
+void CzunpaApp::InitOle() {
+  if (!m_oleInitialized) m_oleInitialized = SUCCEEDED(OleInitialize(nullptr));
 }
 
 int CzunpaApp::ExitInstance() {

@@ -26,6 +26,9 @@ class CzunpaApp : public CWinApp {
   // once the bar is shown, so that the two start-ups do not compete.
   BOOL StartUpdater(int failedLibraries);
   void LaunchPendingUpdater();
+  // OLE on the program's thread, once: the windows the bar opens host the
+  // browser control and read panel pictures; they call it before they are made.
+  void InitOle();
   // How InitTagLibraries loads one library (TagIndex::Load; tests count the attempts).
   using LibraryLoader = int (*)(taglib::TagIndex& library, const std::string& tag, const std::string& tem);
   LibraryLoader m_loadLibrary;

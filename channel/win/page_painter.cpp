@@ -30,13 +30,18 @@ std::vector<unsigned> FrameDelays(Gdiplus::Bitmap& picture) {
 
 }  // namespace
 
-PagePainter::PagePainter() {
+PagePainter::PagePainter() = default;
+
+// Made on first use: the first Chinese font of a run is slow to make.
+HFONT PagePainter::TipFont() const {
+  if (tipFont_) return tipFont_;
   // 9 pt at the screen's resolution, the page's Chinese face.
   HDC screen = GetDC(nullptr);
   int height = -MulDiv(9, GetDeviceCaps(screen, LOGPIXELSY), 72);
   ReleaseDC(nullptr, screen);
   tipFont_ = CreateFontW(height, 0, 0, 0, FW_NORMAL, FALSE, FALSE, FALSE, GB2312_CHARSET, OUT_DEFAULT_PRECIS,
                          CLIP_DEFAULT_PRECIS, DEFAULT_QUALITY, DEFAULT_PITCH, L"宋体");
+  return tipFont_;
 }
 
 PagePainter::~PagePainter() {
@@ -121,7 +126,7 @@ void PagePainter::Paint(HDC dc, const RECT& client) const {
                 s.cy, Gdiplus::UnitPixel);
   }
   if (!content_.tip.empty()) {
-    HGDIOBJ oldFont = SelectObject(memory, tipFont_);
+    HGDIOBJ oldFont = SelectObject(memory, TipFont());
     SetTextColor(memory, kTipColour);
     SetBkMode(memory, TRANSPARENT);
     std::wstring tip = Wide(content_.tip);

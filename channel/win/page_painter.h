@@ -57,7 +57,8 @@ class PagePainter {
   std::unique_ptr<Gdiplus::Bitmap> picture_;
   std::vector<unsigned> delaysMs_;  // one per frame; empty for a still picture
   unsigned frame_ = 0;
-  HFONT tipFont_ = nullptr;
+  HFONT TipFont() const;
+  mutable HFONT tipFont_ = nullptr;
   // The decoded picture of the page before, reused when a page shows the same
   // file unchanged (same path, size and time).
   static std::string Stamp(const std::string& gbkPath);

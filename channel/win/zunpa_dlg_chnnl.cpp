@@ -109,7 +109,7 @@ BOOL CzunpaDlgChnnl::OnInitDialog() {
     LONG ex = GetWindowLongW(m_hWnd, GWL_EXSTYLE);
     SetWindowLongW(m_hWnd, GWL_EXSTYLE, (ex & ~WS_EX_APPWINDOW) | WS_EX_TOOLWINDOW);
   }
-  return TRUE;
+  return FALSE;  // made hidden: taking the focus now would activate it
 }
 
 // --- docking and dragging ---

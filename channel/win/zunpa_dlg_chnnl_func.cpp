@@ -167,7 +167,7 @@ BOOL CzunpaDlgChnnlFunc::OnInitDialog() {
   m_btnSave.ShowWindow(SW_HIDE);
   if (m_nKind == kChannelChat) m_btnExTxt.ShowWindow(SW_HIDE);
   m_pWorker->StartUsageReportOnce();  // the first panel of the run
-  return TRUE;
+  return FALSE;  // made hidden: taking the focus now would activate it
 }
 
 // --- the message table ---

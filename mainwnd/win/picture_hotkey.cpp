@@ -31,6 +31,7 @@ BOOL CzunpaDlg::OnPictureHotkey(MSG* msg) {
 }
 
 bool CzunpaDlg::PictureFromChatText(const std::string& text) {
+  CreateOwnedWindows();
   if (m_nMode == kModeNone) {
     ToggleChannel(kModeChat, false);
     SendMessage(WM_ZUNPA_MODE, kModeChat, 0);

@@ -13,6 +13,9 @@ constexpr UINT kMsgStartShown = WM_APP + 1;  // posted at creation: the start-up
 // Once the bar is on the screen the updater starts (when no repair run was due).
 constexpr UINT_PTR kTimerStartUpdater = 1;
 constexpr UINT kStartUpdaterDelayMs = 300;
+// The windows the bar opens are made once the bar is on the screen.
+constexpr UINT_PTR kTimerCreateWindows = 2;
+constexpr UINT kCreateWindowsDelayMs = 100;
 
 void SendClose(HWND window) {
   if (window) SendMessageW(window, WM_CLOSE, 0, 0);
@@ -153,11 +156,20 @@ bool CzunpaDlg::OnMessage(WndEvent& e) {
       if (LOWORD(e.wParam) != 0) SetActiveWindow(m_hWnd);
       return true;
     case WM_WINDOWPOSCHANGING:
-      // In silent mode the bar starts in the tray: the dialog's own showing is held back.
-      if (m_bStartHidden) reinterpret_cast<WINDOWPOS*>(e.lParam)->flags &= ~SWP_SHOWWINDOW;
+      // In silent mode the bar starts in the tray: the dialog's own showing is
+      // held back, and so is the activation that comes with it.
+      if (m_bStartHidden) {
+        WINDOWPOS* pos = reinterpret_cast<WINDOWPOS*>(e.lParam);
+        pos->flags = (pos->flags & ~SWP_SHOWWINDOW) | SWP_NOACTIVATE;
+      }
       return false;
     case kMsgStartShown: m_bStartHidden = false; return true;
     case WM_TIMER:
+      if (e.wParam == kTimerCreateWindows) {
+        KillTimer(kTimerCreateWindows);
+        CreateOwnedWindows();
+        return true;
+      }
       if (e.wParam != kTimerStartUpdater) return false;
       KillTimer(kTimerStartUpdater);
       TheApp().LaunchPendingUpdater();
@@ -190,7 +202,6 @@ void CzunpaDlg::OnCreate() {
   SetWindowText("Zunpa");
   CreateTooltip();
   m_menu.Load(IDR_MENU_MAIN, g_bSilent ? 3 : 0);
-  CreateChannelFrames();
 }
 
 void CzunpaDlg::CreateChannelFrames() {
@@ -214,7 +225,7 @@ BOOL CzunpaDlg::OnInitDialog() {
     ModifyMenuW(system, SC_MINIMIZE, MF_BYCOMMAND | MF_STRING, SC_MINIMIZE, Wide("最小化至托盘").c_str());
   ReturnHome(false);
   m_drag.Attach(m_hWnd);
-  CreateOwnedWindows();
+  SetTimer(kTimerCreateWindows, kCreateWindowsDelayMs);
   SetTimer(kTimerStartUpdater, kStartUpdaterDelayMs);
   m_bShownByHotkey = true;
   m_nMainKeyId = GlobalAddAtomA("QQKEYID111ww1") & 0xFFFF;
@@ -228,14 +239,20 @@ BOOL CzunpaDlg::OnInitDialog() {
     LONG ex = GetWindowLongW(m_hWnd, GWL_EXSTYLE);
     SetWindowLongW(m_hWnd, GWL_EXSTYLE, (ex & ~WS_EX_APPWINDOW) | WS_EX_TOOLWINDOW);
   }
-  return TRUE;
+  return !g_bSilent;  // started in the tray, the bar leaves the activation where it is
 }
 
-// The windows the bar opens are created hidden with the bar and live as long as it does.
+// The windows the bar opens are made hidden once the bar is on the screen (or
+// when one is asked for before that) and live as long as the bar does.
 void CzunpaDlg::CreateOwnedWindows() {
+  if (m_bOwnedWindowsMade) return;
+  m_bOwnedWindowsMade = true;
+  TheApp().InitOle();
+  CreateChannelFrames();
   if (m_dlgExskin.Create(IDD_EXSKIN, this)) m_hSkinWindow = m_dlgExskin.m_hWnd;
   if (m_dlgLing.Create(IDD_LING, this)) m_hRingWindow = m_dlgLing.m_hWnd;
   TellDockingOffsets();
+  if (!m_bInputReady) OnInputReady(false);
 }
 
 void CzunpaDlg::TellDockingOffsets() {
@@ -314,6 +331,7 @@ void CzunpaDlg::OnMove(POINT client) {
 // --- channels ---
 
 void CzunpaDlg::ToggleChannel(int mode, bool reopenOnly) {
+  CreateOwnedWindows();
   HWND frame = mode == kModeChat ? m_hChatFrame : mode == kModeGift ? m_hGiftFrame : m_hRingWindow;
   // A channel counts as open while its mode is set and its window, when it has one, is visible.
   bool open = m_nMode == mode && (!frame || ::IsWindowVisible(frame));
@@ -346,6 +364,7 @@ void CzunpaDlg::OnReopenChannel() {
 }
 
 void CzunpaDlg::OpenSkinSelection() {
+  CreateOwnedWindows();
   SendClose(m_hChatFrame);
   SendClose(m_hGiftFrame);
   SendClose(m_hRingWindow);

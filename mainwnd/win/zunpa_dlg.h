@@ -43,7 +43,7 @@ class CzunpaDlg : public CSkinFrame {
   void ReadSkin();
   void LayoutAndPaint();
   void Reskin();
-  void CreateOwnedWindows();
+  void CreateOwnedWindows();  // once
   void TellDockingOffsets();
   void ReturnHome(bool checking);
   SkinRect WorkArea() const;
@@ -105,8 +105,9 @@ class CzunpaDlg : public CSkinFrame {
   CzunpaDlgExskin m_dlgExskin;
   CzunpaDlgLing m_dlgLing;
   bool m_bStartHidden = false;  // silent start: the dialog's own showing is held back
+  bool m_bOwnedWindowsMade = false;
 
-  // The channel frames (created hidden with the bar) and the handles of the
+  // The channel frames (created hidden just after the bar) and the handles of the
   // windows the bar opens; a handle is null until its window exists.
   CzunpaDlgChnnl m_dlgChat, m_dlgGift;
   HWND m_hChatFrame = nullptr, m_hGiftFrame = nullptr, m_hRingWindow = nullptr, m_hSkinWindow = nullptr;

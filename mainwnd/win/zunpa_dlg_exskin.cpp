@@ -42,9 +42,6 @@ void DrawPart(Gdiplus::Graphics& g, Gdiplus::Image* picture, const SkinRect& src
 CzunpaDlgExskin::CzunpaDlgExskin() : CSkinFrame(IDD_EXSKIN, FrameKind::Exskin), m_panel(this) {
   m_nTab = g_bOwnDraw ? 1 : 0;
   m_panel.m_nSelectedStyle = m_nTab;
-  ReadSkin();
-  EnumerateSkins();
-  m_bConstructed = true;
 }
 
 CzunpaDlgExskin::~CzunpaDlgExskin() = default;
@@ -155,8 +152,11 @@ void CzunpaDlgExskin::PaintScrollBar(Gdiplus::Graphics& graphics) {
 
 bool CzunpaDlgExskin::OnMessage(WndEvent& e) {
   switch (e.message) {
-    case WM_CREATE:
+    case WM_CREATE:  // the skin and the installed skins are read when the window is made
       e.result = Default(e);
+      ReadSkin();
+      EnumerateSkins();
+      m_bConstructed = true;
       CreateTooltip();
       return true;
     case WM_PAINT: {
@@ -225,7 +225,7 @@ BOOL CzunpaDlgExskin::OnInitDialog() {
     LONG ex = GetWindowLongW(m_hWnd, GWL_EXSTYLE);
     SetWindowLongW(m_hWnd, GWL_EXSTYLE, (ex & ~WS_EX_APPWINDOW) | WS_EX_TOOLWINDOW);
   }
-  return TRUE;
+  return FALSE;  // made hidden: taking the focus now would activate it
 }
 
 void CzunpaDlgExskin::OnShow() {

@@ -51,7 +51,7 @@ BOOL CzunpaDlgExskinFunc::OnInitDialog() {
   m_btnOk.SubclassDlgItem(kConfirmButton, this);
   ReadSkin();
   Layout();
-  return TRUE;
+  return FALSE;  // made hidden: taking the focus now would activate it
 }
 
 bool CzunpaDlgExskinFunc::OnMessage(WndEvent& e) {

@@ -9,7 +9,7 @@
 #include "skin/skin_layout.h"
 #include "win/afx.h"
 
-CzunpaDlgLing::CzunpaDlgLing() : CSkinFrame(IDD_LING, FrameKind::Ring), m_panel(this) { ReadSkin(); }
+CzunpaDlgLing::CzunpaDlgLing() : CSkinFrame(IDD_LING, FrameKind::Ring), m_panel(this) {}
 
 void CzunpaDlgLing::ReadSkin() {
   RingSkin skin = m_skin;
@@ -64,9 +64,10 @@ void CzunpaDlgLing::PlacePanel() {
 
 bool CzunpaDlgLing::OnMessage(WndEvent& e) {
   switch (e.message) {
-    case WM_CREATE:
+    case WM_CREATE:  // the skin is read when the window is made
       e.result = Default(e);
       if (e.result == -1) return true;
+      ReadSkin();
       CreateTooltip();
       if (!m_panel.m_hWnd) m_panel.Create(IDD_LING_FUNC, this);
       else m_panel.SetFocus();
@@ -137,7 +138,7 @@ BOOL CzunpaDlgLing::OnInitDialog() {
     LONG ex = GetWindowLongW(m_hWnd, GWL_EXSTYLE);
     SetWindowLongW(m_hWnd, GWL_EXSTYLE, (ex & ~WS_EX_APPWINDOW) | WS_EX_TOOLWINDOW);
   }
-  return TRUE;
+  return FALSE;  // made hidden: taking the focus now would activate it
 }
 
 void CzunpaDlgLing::OnShow(WndEvent& e) {

@@ -43,7 +43,7 @@ BOOL CzunpaDlgLingFunc::OnInitDialog() {
     WriteLog("铃歌窗口：没有可用的网页浏览组件，改用默认浏览器打开");
     CreateFallback();
   }
-  return TRUE;
+  return FALSE;  // made hidden: taking the focus now would activate it
 }
 
 void CzunpaDlgLingFunc::Navigate(const std::string& address) {

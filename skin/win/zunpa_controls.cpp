@@ -129,7 +129,8 @@ bool CzunpaEdit::OnMessage(WndEvent& e) {
       return true;
     case kMsgSelectText: {
       m_mouse = {};
-      SetFocus();
+      // A hidden box takes no focus: that would activate its hidden window.
+      if (IsWindowVisible()) SetFocus();
       int start = static_cast<int>(e.wParam), end = static_cast<int>(e.lParam);
       if (start != 0 || end != 0) {
         SendMessage(EM_SETSEL, e.wParam, e.lParam);

@@ -261,6 +261,19 @@ TEST_F(BarTest, OwnerDrawnStyleAndPeachSkin) {
   EXPECT_TRUE(wintest::WaitFor([&] { return wintest::TooltipText(tooltip, bar) == "替换头像"; }, 3000));
 }
 
+// The windows the bar opens are made hidden just after the bar appears; none
+// of them takes the activation (the user may have turned to another program
+// by then, which would lose it).
+TEST_F(BarTest, HiddenWindowsMadeAfterTheBarTakeNoActivation) {
+  HWND bar = StartBar();
+  ASSERT_TRUE(bar);
+  Sleep(1500);  // the hidden windows are made meanwhile
+  GUITHREADINFO thread = {};
+  thread.cbSize = sizeof thread;
+  ASSERT_TRUE(GetGUIThreadInfo(GetWindowThreadProcessId(bar, nullptr), &thread));
+  EXPECT_EQ(thread.hwndActive, bar) << wintest::DescribeWindow(thread.hwndActive);
+}
+
 TEST_F(BarTest, SilentStartStaysInTheTray) {
   CWinApp profile;
   profile.m_strProfileName = "zunpa";
@@ -272,10 +285,18 @@ TEST_F(BarTest, SilentStartStaysInTheTray) {
     profile.WriteProfileString(section, "tag", (bin + folder + "tag.bin").c_str());
     profile.WriteProfileString(section, "tem", (bin + folder + "tem.bin").c_str());
   }
+  // The user's window in front stays there while the program makes its hidden windows.
+  HWND front = CreateWindowExW(0, L"STATIC", L"front", WS_POPUP | WS_VISIBLE, 100, 100, 200, 100, nullptr, nullptr,
+                               nullptr, nullptr);
+  ASSERT_TRUE(front);
+  SetForegroundWindow(front);
+  ASSERT_EQ(GetForegroundWindow(), front);
   p_ = wintest::Start(program_.exe(), "");
   HWND bar = wintest::WaitForWindow(p_.pid, L"#32770", "Zunpa", 30000);
   ASSERT_TRUE(bar);
   Sleep(1000);
+  EXPECT_EQ(GetForegroundWindow(), front) << wintest::DescribeWindow(GetForegroundWindow());
+  DestroyWindow(front);
   EXPECT_FALSE(IsWindowVisible(bar));
   EXPECT_TRUE(GetWindowLongW(bar, GWL_EXSTYLE) & WS_EX_TOOLWINDOW);  // no taskbar button
   EXPECT_FALSE(GetWindowLongW(bar, GWL_EXSTYLE) & WS_EX_APPWINDOW);
