@@ -6,6 +6,7 @@
 #include <benchmark/benchmark.h>
 
 #include <atomic>
+#include <ctime>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -81,6 +82,39 @@ void BM_Load(benchmark::State& state) {
 }
 BENCHMARK(BM_Load<taglib::TagIndex>)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Load<taglib::ReferenceTagIndex>)->Unit(benchmark::kMillisecond);
+
+double ThreadSeconds() {
+  timespec now;
+  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+  return static_cast<double>(now.tv_sec) + static_cast<double>(now.tv_nsec) * 1e-9;
+}
+
+// A bare read of both files and a Load, one after the other in every
+// iteration, so that both meet the machine in the same state (and a change of
+// the machine's speed during the run falls on both); the counter "ratio" is
+// Load's processor time over the bare read's.
+void BM_LoadOverBareRead(benchmark::State& state) {
+  const Fixture& data = Data();
+  taglib::TagIndex library;
+  double read = 0, load = 0;
+  for (auto _ : state) {
+    library.Free();  // both start from the same free memory
+    const double start = ThreadSeconds();
+    {
+      std::string tags, templates;
+      ReadWholeFile(data.tagPath, tags);
+      ReadWholeFile(data.templatePath, templates);
+      benchmark::DoNotOptimize(tags.data());
+      benchmark::DoNotOptimize(templates.data());
+    }
+    const double read_end = ThreadSeconds();
+    if (library.Load(data.tagPath, data.templatePath) != 0) state.SkipWithError("load failed");
+    read += read_end - start;
+    load += ThreadSeconds() - read_end;
+  }
+  state.counters["ratio"] = read > 0 ? load / read : 0;
+}
+BENCHMARK(BM_LoadOverBareRead)->Unit(benchmark::kMillisecond);
 
 // Alternates between two sentences so that each call is a fresh retrieval;
 // with repeat, one sentence over and over (the repeat rule).
