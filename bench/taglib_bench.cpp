@@ -54,15 +54,18 @@ const Fixture& Data() {
   return fixture;
 }
 
+// The bare read: both files into strings, as Load reads them.
+void ReadBothFiles(const Fixture& data) {
+  std::string tags, templates;
+  ReadWholeFile(data.tagPath, tags);
+  ReadWholeFile(data.templatePath, templates);
+  benchmark::DoNotOptimize(tags.data());
+  benchmark::DoNotOptimize(templates.data());
+}
+
 void BM_BareRead(benchmark::State& state) {
   const Fixture& data = Data();
-  for (auto _ : state) {
-    std::string tags, templates;
-    ReadWholeFile(data.tagPath, tags);
-    ReadWholeFile(data.templatePath, templates);
-    benchmark::DoNotOptimize(tags.data());
-    benchmark::DoNotOptimize(templates.data());
-  }
+  for (auto _ : state) ReadBothFiles(data);
   state.SetBytesProcessed(state.iterations() *
                           (std::filesystem::file_size(data.tagPath) + std::filesystem::file_size(data.templatePath)));
 }
@@ -100,13 +103,7 @@ void BM_LoadOverBareRead(benchmark::State& state) {
   for (auto _ : state) {
     library.Free();  // both start from the same free memory
     const double start = ThreadSeconds();
-    {
-      std::string tags, templates;
-      ReadWholeFile(data.tagPath, tags);
-      ReadWholeFile(data.templatePath, templates);
-      benchmark::DoNotOptimize(tags.data());
-      benchmark::DoNotOptimize(templates.data());
-    }
+    ReadBothFiles(data);
     const double read_end = ThreadSeconds();
     if (library.Load(data.tagPath, data.templatePath) != 0) state.SkipWithError("load failed");
     read += read_end - start;

@@ -156,7 +156,7 @@ bool CzunpaDlgExskin::OnMessage(WndEvent& e) {
       e.result = Default(e);
       ReadSkin();
       EnumerateSkins();
-      m_bConstructed = true;
+      m_bSkinsRead = true;
       CreateTooltip();
       return true;
     case WM_PAINT: {
@@ -187,7 +187,7 @@ bool CzunpaDlgExskin::OnMessage(WndEvent& e) {
       OnMouseWheel(GET_WHEEL_DELTA_WPARAM(e.wParam), e.Point());
       return true;
     case WM_CLOSE:
-      if (!m_bConstructed) return false;
+      if (!m_bSkinsRead) return false;
       m_bShown = false;
       if (m_drag.Dragging()) m_drag.End();
       if (m_panel.m_hWnd) m_panel.SendMessage(WM_CLOSE);

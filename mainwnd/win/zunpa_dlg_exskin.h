@@ -93,6 +93,6 @@ class CzunpaDlgExskin : public CSkinFrame {
   int m_nTab = 0;
   int m_nGrab = 0;
   bool m_bShown = false;
-  bool m_bConstructed = false;
+  bool m_bSkinsRead = false;  // when the window is made
   CDragWindow m_drag;
 };
