@@ -7,7 +7,7 @@ SUDO=""
 PKGS="cmake ninja-build g++ make pkg-config git
  g++-mingw-w64-x86-64-posix g++-mingw-w64-i686-posix binutils-mingw-w64 libz-mingw-w64-dev
  googletest libgtest-dev libbenchmark-dev
- xvfb xcompmgr xdotool x11-utils imagemagick fonts-wqy-microhei fonts-noto-color-emoji locales
+ xvfb xcompmgr xdotool xclip x11-utils imagemagick fonts-wqy-microhei fonts-noto-color-emoji locales
  clang libclang-rt-14-dev librsvg2-bin libcairo2-dev libpango1.0-dev
  curl libcurl4-openssl-dev libcpp-httplib-dev libpugixml-dev libssl-dev zlib1g-dev nsis"
 WINEPKGS="wine wine64"

@@ -85,6 +85,8 @@ class BlendRequest {
 
   Channel GetChannel() const { return channel_; }
   PanelState State() const { return state_; }
+  // A request that ended in an unexpected error counts as failed.
+  void MarkFailed() { state_ = Failed; }
   const std::string& LastRequest() const { return lastRequest_; }
   const std::string& LastReply() const { return lastReply_; }
   PostFailure LastFailure() const { return failure_; }

@@ -51,6 +51,7 @@ CPanelDialogFrame::CPanelDialogFrame(UINT templateId, FrameKind kind, CWnd* owne
                                      UINT panelTemplate)
     : CSkinFrame(templateId, kind, owner), m_panelWnd(panel), m_nPanelTemplate(panelTemplate) {
   m_bDragAnywhere = false;
+  m_pCarriedPanel = &m_panelWnd;
 }
 
 void CPanelDialogFrame::Place() {
@@ -91,7 +92,11 @@ bool CPanelDialogFrame::OnMessage(WndEvent& e) {
     case WM_ZUNPA_RESKIN: Place(); e.result = 0; return true;
     case WM_ACTIVATEAPP:
     case WM_ACTIVATE:
-      OnProgramWindowActivate(*this, e, true);
+      // The activation goes on to the panel (its keys: Enter is its OK): under
+      // Wine the active frame would come above its panel on the screen.
+      OnProgramWindowActivate(*this, e, m_panelWnd.m_hWnd == nullptr);
+      if (e.message == WM_ACTIVATE && LOWORD(e.wParam) != 0 && m_panelWnd.IsWindowVisible())
+        ::SetActiveWindow(m_panelWnd.m_hWnd);
       return true;
     default:
       return CSkinFrame::OnMessage(e);

@@ -86,6 +86,17 @@ unsigned __stdcall ThreadPostRequest(void* parameter) {
     });
   } catch (...) {
     WriteLog(Fmt("ThreadPostRequest %s", LastErrorText().c_str()));
+    // The panel usable again, with the error picture (its state follows the request's).
+    const WorkerWindows& w = job.windows;
+    job.request->MarkFailed();
+    try {
+      run.Talk([&] {
+        if (w.panel) SendMessageW(w.panel, kMsgRequestDone, 0, 0);
+        Enable(w.send, true);
+        Enable(w.input, true);
+      });
+    } catch (...) {
+    }
   }
   job.gate.Completed(GetTickCount64());
   job.SetBusy(false);
@@ -134,6 +145,8 @@ RequestWorker::~RequestWorker() {
 }
 
 bool RequestWorker::Busy() const { return job_->Busy(); }
+
+bool RequestWorker::Stopped() const { return job_->run && job_->run->cancelled && job_->Busy(); }
 
 SendGate& RequestWorker::Gate() { return job_->gate; }
 

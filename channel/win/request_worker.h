@@ -47,6 +47,9 @@ class RequestWorker {
   bool Start(const std::string& sentence);
   // The busy flag, read under the panel mutex.
   bool Busy() const;
+  // The last run was stopped (Cancel) and has not ended yet: the panel
+  // looks usable but cannot send.
+  bool Stopped() const;
   // The running or last worker thread, for waiting on it; valid until the next
   // Start or Cancel. Null when none was started.
   HANDLE Thread() const { return thread_; }

@@ -21,6 +21,8 @@ void Enable(HWND window, bool enable) {
   if (window) EnableWindow(window, enable);
 }
 
+constexpr char kBusyText[] = "上一句还在处理中，请稍等！";
+
 UINT RefusalIcon(SendRefusal refusal) {
   return refusal == SendRefusal::Empty ? MB_ICONWARNING : MB_ICONINFORMATION;
 }
@@ -28,12 +30,19 @@ UINT RefusalIcon(SendRefusal refusal) {
 }  // namespace
 
 bool SendText(RequestWorker& worker, SendTextPanel& p) {
-  if (worker.Busy() || p.refreshing) return false;
   const WorkerWindows& w = p.windows;
   auto box = [&](const std::string& text, UINT icon) {
     if (p.box) p.box(text, icon);
     else MessageBoxGbk(p.panel, text, "Zunpa", MB_OK | icon);
   };
+  if (p.refreshing) return false;
+  if (worker.Busy()) {
+    // A stopped request that has not ended yet holds the panel: say so
+    // (while a request runs normally its controls are disabled).
+    if (worker.Stopped()) box(kBusyText, MB_ICONINFORMATION);
+    return false;
+  }
+  bool loading = false;  // the waiting page shows
   try {
     std::string sentence = p.replaceText ? *p.replaceText : (w.input ? WindowText(w.input) : std::string());
     std::string hint = p.hint ? *p.hint : std::string();
@@ -56,6 +65,7 @@ bool SendText(RequestWorker& worker, SendTextPanel& p) {
       Enable(w.save, false);
       Enable(w.input, false);
       Enable(w.send, false);
+      loading = true;
       if (p.showLoading) p.showLoading();
       if (worker.Start(sentence)) {
         if (p.panel) SetFocus(p.panel);
@@ -64,6 +74,15 @@ bool SendText(RequestWorker& worker, SendTextPanel& p) {
     }
   } catch (...) {
     WriteLog(Fmt("SendText %s", LastErrorText().c_str()));
+  }
+  if (loading) {  // no request runs after all: the error picture, and the panel usable again
+    Enable(w.input, true);
+    Enable(w.send, true);
+    try {
+      if (p.showFailure) p.showFailure();
+    } catch (...) {
+      WriteLog(Fmt("SendText %s", LastErrorText().c_str()));
+    }
   }
   if (w.input) SendMessageW(w.input, kMsgInputFocus, static_cast<WPARAM>(-1), static_cast<LPARAM>(-1));
   worker.Request().SetReuse(false);

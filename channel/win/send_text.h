@@ -22,6 +22,8 @@ struct SendTextPanel {
   const std::string* replaceText = nullptr;
   // Sets the panel's state to Loading and rewrites its result page.
   std::function<void()> showLoading;
+  // Sets the panel's state to Failed and rewrites its result page (the error picture).
+  std::function<void()> showFailure;
   // The refusal boxes ("Zunpa"); a message box owned by the panel by default.
   std::function<void(const std::string& text, UINT icon)> box;
 };

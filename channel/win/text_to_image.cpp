@@ -8,19 +8,13 @@
 #include "common/log.h"
 #include "common/syserror.h"
 #include "im/win/wnd_help.h"
+#include "service/sentence_check.h"
 #include "win/afx.h"
 #include "win/msg_wait.h"
 
 namespace {
 
 constexpr std::size_t kHotkeyTextUnits = 15;  // UTF-16 units of a sentence taken by the hotkey
-
-std::string Trimmed(const std::string& text) {
-  const char* blanks = " \t\r\n\v\f";
-  std::size_t first = text.find_first_not_of(blanks);
-  if (first == std::string::npos) return "";
-  return text.substr(first, text.find_last_not_of(blanks) - first + 1);
-}
 
 }  // namespace
 
@@ -33,8 +27,11 @@ bool CzunpaDlgChnnlFunc::TextToImage(std::string text) {
   };
   try {
     if (!::IsWindowEnabled(m_edtInput.m_hWnd)) return false;  // a request is running
-    text = Trimmed(text);
-    if (!text.empty()) m_edtInput.SetWindowText(Narrow(Wide(text).substr(0, kHotkeyTextUnits)));
+    // Blanks only ask for nothing: the input box may still hold the sentence
+    // of an earlier press, and its picture must not replace what the user selected.
+    text = TrimSentence(text);
+    if (text.empty()) return false;
+    m_edtInput.SetWindowText(Narrow(Wide(text).substr(0, kHotkeyTextUnits)));
     const std::string sentence = InputText();
     if (sentence.empty()) return false;
     const bool started = SendText();
@@ -61,9 +58,9 @@ bool CzunpaDlgChnnlFunc::TextToImage(std::string text) {
     }
     m_strPicture = files[0];
     CopyImage(m_hWnd, files);
-    CWndHelp().PastePicture();  // silent when no chat window takes it
+    const bool pasted = CWndHelp().PastePicture();  // silent when no chat window takes it
     m_bHotkey = false;
-    return true;
+    return pasted;
   } catch (...) {
     WriteLog(LastErrorText() + "TextToImage失败!");
     return fail();

@@ -9,7 +9,7 @@
 #include "skin/skin_layout.h"
 #include "win/afx.h"
 
-CzunpaDlgChnnl::CzunpaDlgChnnl() : CSkinFrame(IDD_ZUNPA_DLG_CHNNL, FrameKind::Channel) {}
+CzunpaDlgChnnl::CzunpaDlgChnnl() : CSkinFrame(IDD_ZUNPA_DLG_CHNNL, FrameKind::Channel) { m_pCarriedPanel = &m_dlgFunc; }
 
 void CzunpaDlgChnnl::ReadSkin() {
   ReleasePictures();
@@ -50,19 +50,27 @@ bool CzunpaDlgChnnl::OnMessage(WndEvent& e) {
     case WM_LBUTTONDOWN: OnLButtonDown(e.Point()); return false;
     case WM_MOUSEMOVE: OnMouseMove(e); return CSkinFrame::OnMessage(e);  // then the close button's look
     case WM_CLOSE: OnClose(e); return true;
+    case WM_SYSCOMMAND:  // Alt+F4 (sent: no filter sees it) waits for the dialog over the panel
+      if ((e.wParam & 0xFFF0) != SC_CLOSE) return false;
+      if (m_bInputReady) CloseAndTellMainWindow();
+      return true;
     case WM_SHOWWINDOW:
       e.result = Default(e);
       if (e.wParam) OnShow();
       return true;
     case WM_WINDOWPOSCHANGED:
       if (reinterpret_cast<WINDOWPOS*>(e.lParam)->flags & SWP_SHOWWINDOW) ShowPanel();
-      return false;
+      return CSkinFrame::OnMessage(e);  // the panel kept above the frame
     case WM_LBUTTONUP:
       m_drag.End();
       return false;
     case WM_ZUNPA_RESKIN: OnReskin(); e.result = 0; return true;
     case WM_ZUNPA_SELECT_TEXT:
       if (m_pPanel && m_pPanel->m_hWnd) m_pPanel->SendMessage(e.message, e.wParam, e.lParam);
+      e.result = 0;
+      return true;
+    case WM_ZUNPA_INPUT_READY:  // frozen while a dialog runs over the panel: no close, drag or key commands
+      m_bInputReady = e.wParam != 0;
       e.result = 0;
       return true;
     case WM_ACTIVATEAPP:
@@ -79,7 +87,7 @@ BOOL CzunpaDlgChnnl::PreTranslateMessage(MSG* msg) {
     switch (msg->message) {
       case WM_KEYDOWN:
         if (msg->wParam == VK_RETURN || msg->wParam == VK_ESCAPE) return TRUE;  // neither closes the frame
-        if (GetAsyncKeyState(VK_CONTROL) < 0 && m_pPanel && m_pPanel->m_hWnd) {
+        if (m_bInputReady && GetAsyncKeyState(VK_CONTROL) < 0 && m_pPanel && m_pPanel->m_hWnd) {
           UINT command = msg->wParam == 'C' ? WM_USER + 7 : msg->wParam == 'S' ? WM_USER + 8
                        : msg->wParam == 'E' ? WM_USER + 9 : 0;
           if (command) {
@@ -91,7 +99,7 @@ BOOL CzunpaDlgChnnl::PreTranslateMessage(MSG* msg) {
         break;
       case WM_SYSCOMMAND:
         if ((msg->wParam & 0xFFF0) != SC_CLOSE) break;
-        CloseAndTellMainWindow();
+        if (m_bInputReady) CloseAndTellMainWindow();
         return TRUE;
       default:
         break;

@@ -190,7 +190,8 @@ bool CzunpaDlgChnnlFunc::OnMessage(WndEvent& e) {
     }
     case WM_CLOSE: OnClose(e); return true;
     case WM_COMMAND:
-      if (OnCommand(LOWORD(e.wParam))) return true;
+      // A click (or a menu command); a double click's notification is no second command.
+      if (HIWORD(e.wParam) == BN_CLICKED && OnCommand(LOWORD(e.wParam))) return true;
       return CSkinPanel::OnMessage(e);
     case WM_SHOWWINDOW:
       OnShowWindow(e.wParam != 0);
@@ -221,6 +222,7 @@ bool CzunpaDlgChnnlFunc::OnMessage(WndEvent& e) {
 }
 
 bool CzunpaDlgChnnlFunc::OnCommand(UINT id) {
+  if (m_bDialogRunning && id != IDC_BN_SEND) return true;  // one dialog over the panel at a time
   switch (id) {
     case IDC_BN_SEND:
       try {
@@ -252,6 +254,9 @@ void CzunpaDlgChnnlFunc::OnShowWindow(bool shown) {
 
 void CzunpaDlgChnnlFunc::OnSelectText(WPARAM start, LPARAM end) {
   if (start == 0 && end == static_cast<LPARAM>(-1)) {
+    // The channel opened: it takes the activation, so that the keys reach
+    // its own input box and not one of a channel hidden meanwhile.
+    if (IsWindowVisible() && ::GetActiveWindow() != m_hWnd) ::SetActiveWindow(m_hWnd);
     bool prompt = !m_page.hint.empty() && InputText() == m_page.hint;
     start = prompt ? 0 : static_cast<WPARAM>(-1);
   }
@@ -286,6 +291,7 @@ void CzunpaDlgChnnlFunc::OnClose(WndEvent& e) {
 // --- the filter ---
 
 void CzunpaDlgChnnlFunc::Command(UINT message) {
+  if (m_bDialogRunning) return;  // one dialog over the panel at a time
   SetFocus();
   switch (message) {
     case kMsgCopyPicture: CopyAndPaste(); break;
@@ -363,6 +369,10 @@ bool CzunpaDlgChnnlFunc::SendText() {
     m_page.state = Loading;
     Refresh();
   };
+  panel.showFailure = [this] {
+    m_page.state = Failed;
+    Refresh();
+  };
   return ::SendText(*m_pWorker, panel);
 }
 
@@ -394,6 +404,7 @@ void CzunpaDlgChnnlFunc::ShowPictureMenu() {
 // --- the picture's commands ---
 
 void CzunpaDlgChnnlFunc::RunOverPanel(CPanelDialogFrame& dialog) {
+  m_bDialogRunning = true;
   dialog.m_rcOwner = GetWindowRect();
   m_dlgWeb.m_nSwallow = WM_RBUTTONDOWN;
   if (HWND focus = ::GetFocus()) ::SendMessageW(focus, WM_KILLFOCUS, 0, 0);
@@ -408,6 +419,7 @@ void CzunpaDlgChnnlFunc::RunOverPanel(CPanelDialogFrame& dialog) {
     ::PostMessageW(main, WM_ZUNPA_HOTKEYS_OFF, 0, 0);
   }
   m_dlgWeb.m_nSwallow = 0;
+  m_bDialogRunning = false;
 }
 
 void CzunpaDlgChnnlFunc::CopyToLocal() {
@@ -418,6 +430,8 @@ void CzunpaDlgChnnlFunc::CopyToLocal() {
       m_dlgCopySet.m_panel.m_nRemind = 1;
       RunOverPanel(m_dlgCopySet);
       m_bCopyRemind = m_dlgCopySet.m_panel.m_nRemind != 0;
+      // The dialog handled messages: a hotkey request may have replaced the picture meanwhile.
+      if (!PictureShown()) return;
     }
     const std::vector<std::string>& files = m_pWorker->Request().DownloadedFiles();
     m_strPicture = files[0];
@@ -439,7 +453,8 @@ void CzunpaDlgChnnlFunc::SaveToLocal() {
   HWND main = AfxGetMainWndHandle();
   LONG mainExStyle = main ? GetWindowLongW(main, GWL_EXSTYLE) : 0;
   try {
-    if (!PictureShown()) return;
+    if (!PictureShown() || m_bDialogRunning) return;
+    m_bDialogRunning = true;
     const std::string picture = m_pWorker->Request().DownloadedFiles()[0];
     const std::string extension = PictureExtension(picture);
     CzunpaFileDlg dialog(false, "", "", SaveFilterText(extension), m_hWnd);
@@ -462,19 +477,21 @@ void CzunpaDlgChnnlFunc::SaveToLocal() {
       SetWindowLongW(main, GWL_EXSTYLE, mainExStyle);
     }
     m_dlgWeb.m_nSwallow = 0;
+    m_bDialogRunning = false;
   }
   m_edtInput.SendMessage(WM_ZUNPA_SELECT_TEXT, static_cast<WPARAM>(-1), -1);
 }
 
 void CzunpaDlgChnnlFunc::ExchageText() {
-  if (m_nKind != kChannelGift || m_page.state != Done || !m_pWorker) return;
+  if (m_nKind != kChannelGift || m_page.state != Done || !m_pWorker || m_bDialogRunning) return;
   if (m_pWorker->Request().DownloadedFiles().empty() || m_pWorker->Request().DownloadedAddresses().empty()) return;
   try {
     m_bReplaceText = true;
-    m_dlgExtxt.m_nResult = 1;  // cancelled unless the dialog runs and is confirmed
     m_dlgExtxt.m_panel.m_nMaxLength = ExtxtMaximumLength(m_pWorker->Request().MaximumLength());
     RunOverPanel(m_dlgExtxt);
-    if (m_dlgExtxt.m_nResult == 0) {
+    // Only OK with a sentence confirms (not a loop ended by WM_QUIT, say), and
+    // only a panel still shown sends.
+    if (m_dlgExtxt.Confirmed() && IsWindowVisible()) {
       // The new sentence goes onto the template of the picture shown.
       m_pWorker->Request().SetReuse(true);
       SendText();

@@ -91,6 +91,7 @@ class CzunpaDlgChnnlFunc : public CSkinPanel {
   bool m_bCopyRemind = true;        // show the copy settings dialog before copying
   bool m_bReplaceText = false;      // the request takes its sentence from the replace-text dialog
   bool m_bFirstShown = false;
+  bool m_bDialogRunning = false;    // a dialog runs over the panel (replace text, copy settings, save)
   std::unique_ptr<SentenceLookup> m_pLookup;
   std::unique_ptr<RequestWorker> m_pWorker;
 };

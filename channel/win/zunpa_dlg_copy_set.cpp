@@ -158,7 +158,7 @@ bool CzunpaDlgCopySetFunc::OnMessage(WndEvent& e) {
       return true;
     case WM_COMMAND:
       if (LOWORD(e.wParam) != IDC_COPY_OK) return CPanelDialogPanel::OnMessage(e);
-      OnOk();
+      if (m_bEnabled && HIWORD(e.wParam) == BN_CLICKED) OnOk();  // not while the hotkey settings run
       return true;
     case WM_ZUNPA_RESKIN:
       ReskinOrClose();

@@ -95,6 +95,7 @@ void CzunpaDlgExtxtFunc::Layout() {
   CoverFrame(KeyColour());
   m_strPrompt = ExtxtPromptText(m_nMaxLength);
   m_strText = m_strPrompt;
+  m_bConfirmed = false;
   m_edtInput.SetWindowText(m_strText);
   m_edtInput.m_nLimit = m_nMaxLength;
   PlaceInputBox(m_edtInput, this, m_skin.txtbox);
@@ -114,6 +115,7 @@ void CzunpaDlgExtxtFunc::OnOk() {
     return;
   }
   m_strText = sentence;
+  m_bConfirmed = true;
   if (HWND frame = Frame()) ::SendMessageW(frame, WM_CLOSE, 0, 0);
 }
 

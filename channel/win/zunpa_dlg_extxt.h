@@ -17,6 +17,7 @@ class CzunpaDlgExtxtFunc : public CPanelDialogPanel {
   ~CzunpaDlgExtxtFunc() override;
 
   std::string m_strText;     // the sentence of the last confirmed run
+  bool m_bConfirmed = false;  // this run ended by OK with a sentence
   int m_nMaxLength = 15;     // given by the channel panel before the dialog runs
   std::string m_strPrompt;   // "字数不可超过%d"
   CzunpaEdit m_edtInput;
@@ -42,6 +43,9 @@ class CzunpaDlgExtxt : public CPanelDialogFrame {
 
   CzunpaDlgExtxtFunc m_panel;
   int m_nResult = 0;  // 0 confirmed, 1 cancelled
+  // The run ended by OK with a sentence (a run ended any other way, even
+  // with the result flag still 0, is no confirmation).
+  bool Confirmed() const { return m_nResult == 0 && m_panel.m_bConfirmed; }
 
  protected:
   bool OnMessage(WndEvent& e) override;

@@ -62,15 +62,14 @@ void CzunpaDlg::ToggleByHotkey() {
   m_bShownByHotkey = true;
 }
 
-// WM_USER+10 as it is taken from the queue; the settings dialog holds the hotkeys back.
-BOOL CzunpaDlg::OnHotkeyPosted(MSG* msg) {
-  if (msg->wParam != 1 || m_hotKeySetDlg.m_hWnd) return CSkinFrame::PreTranslateMessage(msg);
-  if (msg->lParam == kMainHotkey) {
-    ToggleByHotkey();
-    return CSkinFrame::PreTranslateMessage(msg);
-  }
-  if ((m_hSkinWindow && ::IsWindowVisible(m_hSkinWindow)) || m_bHotkeyBusy) return CSkinFrame::PreTranslateMessage(msg);
-  return OnPictureHotkey(msg);
+// WM_USER+10, taken from the queue by the main loop or by a wait that handles
+// messages (the picture hotkey's own): the settings dialog holds the hotkeys
+// back, the skin selection and a picture hotkey being handled the picture hotkey.
+void CzunpaDlg::OnHotkeyPosted(WPARAM wParam, LPARAM lParam) {
+  if (wParam != 1 || m_hotKeySetDlg.m_hWnd) return;
+  if (lParam == kMainHotkey) return ToggleByHotkey();
+  if ((m_hSkinWindow && ::IsWindowVisible(m_hSkinWindow)) || m_bHotkeyBusy) return;
+  OnPictureHotkey();
 }
 
 void CzunpaDlg::OpenHotkeySettings() {

@@ -5,29 +5,34 @@
 #include <iterator>
 
 #include "common/log.h"
+#include "im/win/clipboard_snapshot.h"
 #include "im/win/wnd_help.h"
 #include "mainwnd/win/zunpa_dlg.h"
+#include "service/sentence_check.h"
 
-BOOL CzunpaDlg::OnPictureHotkey(MSG* msg) {
-  if (m_nMode != kModeNone && m_nMode != kModeChat) return TRUE;  // (the busy flag is not left set)
+void CzunpaDlg::OnPictureHotkey() {
+  if (m_nMode != kModeNone && m_nMode != kModeChat) return;  // (the busy flag is not left set)
   m_bHotkeyBusy = true;
+  // Taking the sentence and copying the picture go through the clipboard:
+  // what the user had there comes back unless a picture was pasted.
+  ClipboardSnapshot clipboard;
+  const bool kept = clipboard.Take();
+  bool pasted = false;
   try {
     std::string text = CWndHelp().GetChatText();
-    if (text.empty()) {
-      m_bHotkeyBusy = false;
-      return CSkinFrame::PreTranslateMessage(msg);
+    if (!TrimSentence(text).empty()) {  // blanks only ask for nothing (not even the channel)
+      if (!IsWindowVisible()) {
+        BringWindowToFront(m_hWnd);
+        OnMenutrayTowindow();
+        m_bShownByHotkey = true;
+      }
+      pasted = PictureFromChatText(text);
     }
-    if (!IsWindowVisible()) {
-      BringWindowToFront(m_hWnd);
-      OnMenutrayTowindow();
-      m_bShownByHotkey = true;
-    }
-    PictureFromChatText(text);
   } catch (...) {
     WriteLog("热键贴图失败!");
   }
+  if (kept && !pasted) clipboard.Restore(m_hWnd);
   m_bHotkeyBusy = false;
-  return TRUE;
 }
 
 bool CzunpaDlg::PictureFromChatText(const std::string& text) {
@@ -40,7 +45,8 @@ bool CzunpaDlg::PictureFromChatText(const std::string& text) {
   const HWND front[] = {m_hWnd, m_dlgChat.m_hWnd, panel.m_hWnd};
   for (HWND window : front) BringWindowToFront(window);
   bool pasted = panel.TextToImage(text);
+  // Windows closed or sent to the tray meanwhile stay so.
   for (auto it = std::rbegin(front); it != std::rend(front); ++it)
-    ::SetWindowPos(*it, HWND_NOTOPMOST, 0, 0, 0, 0, kFrontFlags);
+    ::SetWindowPos(*it, HWND_NOTOPMOST, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
   return pasted;
 }

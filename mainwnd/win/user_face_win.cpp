@@ -32,8 +32,12 @@ void CzunpaDlg::ReplaceUserFace() {
     return done();
   }
   Gdiplus::Bitmap* face = LoadScaledImage(chosen, &m_skin.face);
-  m_faceWidth = face ? face->GetWidth() : 0;
-  m_faceHeight = face ? face->GetHeight() : 0;
+  if (!face) {  // not a picture after all: the old one stays (it would fail at every start)
+    MessageBoxGbk(m_hWnd, "无法读取该图片，请换一张！", "Zunpa", MB_ICONEXCLAMATION);
+    return done();
+  }
+  m_faceWidth = face->GetWidth();
+  m_faceHeight = face->GetHeight();
   SetPicture(kPicFace, face);
   LayoutAndPaint();
   std::string kept = g_strImageFolder + kUploadedFaceName;

@@ -137,6 +137,7 @@ bool CzunpaDlg::OnMessage(WndEvent& e) {
     case WM_DESTROY: OnDestroy(); return false;
     case WM_LBUTTONUP: OnLButtonUp(); return false;
     case WM_HOTKEY: OnHotKey(LOWORD(e.lParam), HIWORD(e.lParam)); e.result = 0; return true;
+    case WM_ZUNPA_HOTKEY_POSTED: OnHotkeyPosted(e.wParam, e.lParam); return true;  // taken by a waiting loop
     case WM_MEASUREITEM:
       if (reinterpret_cast<MEASUREITEMSTRUCT*>(e.lParam)->CtlType != ODT_MENU) return false;
       m_menu.MeasureItem(*reinterpret_cast<MEASUREITEMSTRUCT*>(e.lParam));
@@ -188,7 +189,8 @@ BOOL CzunpaDlg::PreTranslateMessage(MSG* msg) {
       if (msg->wParam == VK_RETURN || msg->wParam == VK_ESCAPE) return TRUE;  // neither closes the bar
       break;
     case WM_ZUNPA_HOTKEY_POSTED:
-      return OnHotkeyPosted(msg);
+      OnHotkeyPosted(msg->wParam, msg->lParam);
+      return TRUE;
     default:
       break;
   }

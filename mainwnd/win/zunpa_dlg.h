@@ -70,9 +70,9 @@ class CzunpaDlg : public CSkinFrame {
   void RegisterHotkeys();
   void UnregisterHotkeys();
   void OnHotKey(UINT modifiers, UINT key);
-  BOOL OnHotkeyPosted(MSG* msg);
+  void OnHotkeyPosted(WPARAM wParam, LPARAM lParam);
   void ToggleByHotkey();
-  BOOL OnPictureHotkey(MSG* msg);  // picture_hotkey.cpp
+  void OnPictureHotkey();  // picture_hotkey.cpp
   bool PictureFromChatText(const std::string& text);
   void OpenHotkeySettings();
   void OnCloseHotkeySettings();

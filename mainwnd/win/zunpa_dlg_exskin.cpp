@@ -40,6 +40,7 @@ void DrawPart(Gdiplus::Graphics& g, Gdiplus::Image* picture, const SkinRect& src
 }  // namespace
 
 CzunpaDlgExskin::CzunpaDlgExskin() : CSkinFrame(IDD_EXSKIN, FrameKind::Exskin), m_panel(this) {
+  m_pCarriedPanel = &m_panel;
   m_nTab = g_bOwnDraw ? 1 : 0;
   m_panel.m_nSelectedStyle = m_nTab;
 }
@@ -172,12 +173,6 @@ bool CzunpaDlgExskin::OnMessage(WndEvent& e) {
       if (e.wParam) OnShow();
       return true;
     case WM_MOVE: e.result = Default(e); OnMove(); return true;
-    case WM_WINDOWPOSCHANGED:
-      // The frame carries the child style, with which the system no longer keeps its owned panel
-      // above it: the panel is put back on top whenever the frame moves in the z-order.
-      if (!(reinterpret_cast<WINDOWPOS*>(e.lParam)->flags & SWP_NOZORDER) && m_panel.IsWindowVisible())
-        m_panel.SetWindowPos(HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
-      return false;
     case WM_MOUSEMOVE:
       if (OnMouseMove(e)) return true;
       return CSkinFrame::OnMessage(e);

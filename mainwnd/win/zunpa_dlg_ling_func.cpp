@@ -35,7 +35,7 @@ BOOL CzunpaDlgLingFunc::OnInitDialog() {
   if (CWebHost::EngineAvailable() && m_web.Create(m_hWnd, client)) {
     m_web.m_onNewWindow = [this](const std::string& address) { Navigate(m_strAddress = address); };
     m_web.m_onWindowClosing = [this] {
-      if (MessageBoxA(m_hWnd, "您确定要关闭当前网页吗？", "Zunpa", MB_YESNO | MB_ICONQUESTION) == IDYES) GoHome();
+      if (MessageBoxGbk(m_hWnd, "您确定要关闭当前网页吗？", "Zunpa", MB_YESNO | MB_ICONQUESTION) == IDYES) GoHome();
     };
     Navigate("about:blank");
     Navigate(m_strAddress);

@@ -107,7 +107,14 @@ run_dialog() {  # panel-button window-name shot section closing-element
   import -window root -crop "$crop" "$out/$3.png"
   echo "== $out/$3.png"
   set -- $(dialog_point "$4" "$5")
-  xdotool mousemove $((fx + $1)) $((fy + $2)) sleep 0.3 click 1 sleep 1
+  xdotool mousemove $((fx + $1)) $((fy + $2)) sleep 0.3 click 1
+  for _ in $(seq 1 16); do
+    xdotool search --onlyvisible --name "^$2\$" >/dev/null 2>&1 || { sleep 0.5; return 0; }
+    sleep 0.25
+  done
+  import -window root "$out/failed.png"
+  echo "demo: the $2 dialog did not close on its $5 (the screen: $out/failed.png)" >&2
+  return 1
 }
 run_channel yu YU "$chat" channel-chat
 run_channel li LI "$gift" channel-gift

@@ -65,10 +65,11 @@ void CSkinFrame::OnMouseMove(WndEvent& e) {
   if (id != 0) MakeTooltip();
   ClearHover();
   OnAreaChanged(id);
-  // With no button or key down, entering an area drops the previous pointed-at piece.
+  // With no button or key down, entering an area drops the previous pointed-at
+  // piece; what is drawn over the pieces already sees the new area.
+  m_nHover = id;
   bool keepsLook = area && area->keepsLook;
   if ((e.wParam & (MK_LBUTTON | MK_RBUTTON | MK_MBUTTON | MK_SHIFT | MK_CONTROL)) == 0 && !keepsLook) Repaint();
-  m_nHover = id;
   TRACKMOUSEEVENT track = {sizeof track, TME_HOVER | TME_LEAVE, m_hWnd, 1};
   m_bTracking = TrackMouseEvent(&track);
 }
@@ -87,6 +88,16 @@ void CSkinFrame::OnMouseLeave() {
   Repaint();
 }
 
+void CSkinFrame::RaiseCarriedPanel() {
+  if (!m_pCarriedPanel || !m_pCarriedPanel->IsWindowVisible()) return;
+  // Through the topmost band and back: a real move in the z-order, which
+  // Wine also carries out on the screen (a panel that is already first
+  // among its siblings would otherwise not be restacked there).
+  const UINT flags = SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE;
+  m_pCarriedPanel->SetWindowPos(HWND_TOPMOST, 0, 0, 0, 0, flags);
+  m_pCarriedPanel->SetWindowPos(HWND_NOTOPMOST, 0, 0, 0, 0, flags);
+}
+
 bool CSkinFrame::OnMessage(WndEvent& e) {
   switch (e.message) {
     case WM_MOUSEMOVE:
@@ -98,6 +109,9 @@ bool CSkinFrame::OnMessage(WndEvent& e) {
     case WM_MOUSELEAVE:
       OnMouseLeave();
       return true;
+    case WM_WINDOWPOSCHANGED:
+      if (!(reinterpret_cast<WINDOWPOS*>(e.lParam)->flags & SWP_NOZORDER)) RaiseCarriedPanel();
+      return false;  // default handling as well
     default:
       return CDialog::OnMessage(e);
   }

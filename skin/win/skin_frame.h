@@ -50,6 +50,12 @@ class CSkinFrame : public CDialog {
   bool OnMessage(WndEvent& e) override;
   BOOL PreTranslateMessage(MSG* msg) override;
 
+  // The panel laid over the frame, kept above it: the frame puts it back on
+  // top whenever the frame itself moves in the z-order (its activation, say).
+  // A frame whose variant adds the child style passes its owner on, so the
+  // system no longer keeps an owned panel above it.
+  CWnd* m_pCarriedPanel = nullptr;
+  void RaiseCarriedPanel();
   PieceList m_pieces;
   std::vector<HotArea> m_areas;
   // Pointing outside the hot areas shows the move cursor (the frame is dragged from anywhere).

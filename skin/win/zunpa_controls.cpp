@@ -47,7 +47,12 @@ void CzunpaBtn::SetSkin(HBITMAP picture, const SkinButton& button) {
   m_mouse = {};
 }
 
-bool CzunpaBtn::OnMessage(WndEvent& e) { return m_mouse.Handle(*this, e); }
+bool CzunpaBtn::OnMessage(WndEvent& e) {
+  // The second click of a double click is no second press (an owner-drawn
+  // button would report it as BN_DOUBLECLICKED and press again on release).
+  if (e.message == WM_LBUTTONDBLCLK) return e.result = 0, true;
+  return m_mouse.Handle(*this, e);
+}
 
 bool CzunpaBtn::OnReflect(WndEvent& e) {
   if (e.message != WM_DRAWITEM) return false;

@@ -171,6 +171,26 @@ TEST_F(WorkerTest, StoppingDuringASlowRequestIsQuickAndSilent) {
   printf("stop took %llu ms\n", static_cast<unsigned long long>(took));
 }
 
+// The picture's server stalls after its first bytes (no progress comes): the
+// stop still ends the worker at once, and the panel can send again.
+TEST_F(WorkerTest, StoppingDuringAStalledPictureDownloadIsQuick) {
+  RequestWorker worker(MakeRequest(TUYU, ZUNPA_STANDIN_PORT), panel.w);
+  lookup.table["stall"] = {10001, 0, "stall;"};  // the stand-in answers it with a stalling address
+  ASSERT_TRUE(worker.Start("stall"));
+  channeltest::Dispatch(1500);  // the blend reply came; the download hangs
+  ASSERT_EQ(WaitForSingleObject(worker.Thread(), 0), static_cast<DWORD>(WAIT_TIMEOUT)) << "the download hangs";
+  ULONGLONG begin = GetTickCount64();
+  worker.Cancel();
+  ULONGLONG took = GetTickCount64() - begin;
+  EXPECT_LT(took, 1000u);
+  EXPECT_EQ(WaitForSingleObject(worker.Thread(), 0), WAIT_OBJECT_0) << "the worker ended";
+  EXPECT_FALSE(worker.Busy());
+  EXPECT_FALSE(worker.Stopped());
+  ASSERT_TRUE(worker.Start("hello"));
+  ASSERT_TRUE(channeltest::WaitDispatching(worker.Thread(), 30000));
+  EXPECT_EQ(worker.Request().State(), Done) << worker.Request().LastReply();
+}
+
 TEST_F(WorkerTest, APanelThatGoesAwayStopsItsWorker) {
   auto worker = std::make_unique<RequestWorker>(MakeRequest(TUYU, ZUNPA_STANDIN_SLOW_PORT), panel.w);
   ASSERT_TRUE(worker->Start("hello"));

@@ -63,17 +63,24 @@ std::string Messenger::RecordOnce(const char* line) const {
   return record;
 }
 
-void Messenger::BringToFront() const {
-  SetWindowPos(top_, HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE);
-  SetForegroundWindow(top_);
-  for (int i = 0; i < 50 && GetForegroundWindow() != top_; ++i) Sleep(20);
+bool Messenger::BringToFront() const {
+  // Asked again until it holds: a window of the program under test may take
+  // the foreground back meanwhile (a box, a window it shows).
+  for (int i = 0; i < 100 && GetForegroundWindow() != top_; ++i) {
+    if (i % 5 == 0) {
+      SetWindowPos(top_, HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE);
+      SetForegroundWindow(top_);
+    }
+    Sleep(20);
+  }
+  return GetForegroundWindow() == top_;
 }
 
 HWND Messenger::FindTop() const {
   for (HWND w = GetWindow(GetDesktopWindow(), GW_CHILD); w; w = GetWindow(w, GW_HWNDNEXT)) {
     DWORD pid = 0;
     GetWindowThreadProcessId(w, &pid);
-    if (pid == pi_.dwProcessId && IsWindowVisible(w) && !GetParent(w)) return w;
+    if (pid == pi_.dwProcessId && IsWindowVisible(w)) return w;  // a top-level window, owned or not
   }
   return nullptr;
 }

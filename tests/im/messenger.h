@@ -22,7 +22,8 @@ class Messenger {
   std::string Record() const;
   // Keystrokes arrive after their sender has gone on: the record once it holds `line` (or after 2 s).
   std::string RecordOnce(const char* line) const;
-  void BringToFront() const;
+  // Makes the chat window the foreground window; false when it did not become it within 2 s.
+  bool BringToFront() const;
 
  private:
   HWND FindTop() const;

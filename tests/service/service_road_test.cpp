@@ -174,6 +174,29 @@ TEST(ServiceRoad, TricklingDownloadIsAbortedAtTheTimeLimit) {
   std::remove(file.c_str());
 }
 
+// A server that sends the first bytes and then nothing: no progress arrives,
+// yet the time limit and the stop still end the download at once.
+TEST(ServiceRoad, StalledDownloadEndsAtTheTimeLimitAndAtTheStop) {
+  const std::string address = Address(ZUNPA_STANDIN_PORT) + "stall/10001.png";
+  std::string file = TempFolder() + "stall.png";
+  for (bool byStop : {false, true}) {
+    SCOPED_TRACE(byStop ? "stop" : "time limit");
+    std::atomic<bool> stop{false};
+    std::thread stopper([&] {
+      if (!byStop) return;
+      std::this_thread::sleep_for(std::chrono::milliseconds(800));
+      stop = true;
+    });
+    std::string error;
+    const auto begin = std::chrono::steady_clock::now();
+    EXPECT_FALSE(DownloadToFile(address, file, byStop ? 30000 : 1000, error, &stop));
+    const auto took = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - begin);
+    stopper.join();
+    EXPECT_LT(took.count(), 3000) << error;
+    EXPECT_FALSE(std::filesystem::exists(file));
+  }
+}
+
 TEST(ServiceRoad, PanelsRunAtTheSameTime) {
   std::atomic<int> done{0};
   std::vector<std::thread> workers;

@@ -371,12 +371,49 @@ TEST_F(WindowsTest, SkinSwitchFromTheDialogReskinsTheBarAndTheRingSongWindow) {
   wintest::CapturePng(nullptr, program_.path() + "peach-owndraw.png");
 }
 
+// Pointing at a skin's row highlights it; moving on to the background (no
+// row, arrow or button) takes the highlight away.
+TEST_F(WindowsTest, SkinRowHighlightGoesWhenThePointerLeavesForTheBackground) {
+  HWND bar = StartBar();
+  ASSERT_TRUE(bar);
+  CXmlReader reader;
+  ASSERT_TRUE(Load(reader, "default"));
+  ExskinSkin exskin;
+  ASSERT_TRUE(ReadExskinSkin(reader, program_.path() + "skin\\default\\", exskin));
+  POINT button = Centre(Bar("default", Profile("skin", "style") == "OWNDRAW").exskin.dst);
+  wintest::ClickAt(bar, button.x, button.y);
+  HWND frame = wintest::WaitForWindow(p_.pid, L"#32770", "换肤", 5000);
+  ASSERT_TRUE(frame);
+  ASSERT_TRUE(wintest::WaitFor([&] { return IsWindowVisible(frame); }, 5000));
+  Sleep(500);
+  SkinList list = Skins(exskin, Profile("skin", "style") == "OWNDRAW");
+  ASSERT_GE(list.entries.size(), 2u);
+  // A row that is not the selected one (the selected row has its own look).
+  auto entry = std::find_if(list.entries.begin(), list.entries.end(), [](const SkinListEntry& e) { return !e.selected; });
+  ASSERT_NE(entry, list.entries.end());
+  const POINT row = {(exskin.client.left + exskin.start) / 2 + 2, (entry->row.top + entry->row.bottom) / 2};
+  const RECT r = wintest::WindowRect(frame);
+  auto pixel = [&] { return wintest::ScreenPixel(r.left + row.x, r.top + row.y); };
+  const COLORREF rest = pixel();
+  wintest::PointAt(frame, row.x, row.y);
+  COLORREF pointed = rest;
+  ASSERT_TRUE(wintest::WaitFor([&] { return (pointed = pixel()) != rest; }, 3000)) << "no highlight";
+  // The background: inside the frame, left of the list, below the title.
+  const POINT background = {2, exskin.client.top + 4};
+  wintest::PointAt(frame, background.x, background.y);
+  COLORREF seen = pointed;
+  EXPECT_TRUE(wintest::WaitFor([&] { return (seen = pixel()) == rest; }, 3000))
+      << std::hex << "rest " << rest << " pointed " << pointed << " now " << seen;
+}
+
 TEST_F(WindowsTest, UserPictureReplacedByPngAndGifSurvivesARestart) {
   UseSkin("default", true);
   std::string png = program_.path() + "red.png", gif = program_.path() + "green.GIF", text = program_.path() + "face.txt";
   ASSERT_TRUE(WritePicture(png, L"image/png", Gdiplus::Color(255, 220, 20, 20), 48, 48));
   wintest::WriteFile(gif, SolidGif(48, 48, 0, 160, 0));
   wintest::WriteFile(text, "not a picture");
+  const std::string broken = program_.path() + "broken.png";
+  wintest::WriteFile(broken, "\x89PNG but not a picture after all");
   BarSkin skin = Bar("default", true);
   PictureInfo exface = ReadPictureFile(skin.exface);
   std::vector<HotArea> areas = BarHotAreas(skin, exface.width, exface.height);
@@ -425,6 +462,17 @@ TEST_F(WindowsTest, UserPictureReplacedByPngAndGifSurvivesARestart) {
   EXPECT_EQ(wintest::MessageBoxText(box), "不支持的格式！");
   wintest::PressMessageBoxButton(box, IDOK);
   EXPECT_EQ(wintest::ReadFile(kept), wintest::ReadFile(gif));
+  ASSERT_TRUE(wintest::WaitFor([&] { return !IsWindow(box); }, 5000));
+
+  // A picture type that does not decode is refused too; the old picture stays.
+  choose(bar, broken);
+  box = wintest::WaitForMessageBox("Zunpa", 30000, bar);
+  ASSERT_TRUE(box);
+  EXPECT_EQ(wintest::MessageBoxText(box), "无法读取该图片，请换一张！");
+  wintest::PressMessageBoxButton(box, IDOK);
+  EXPECT_EQ(wintest::ReadFile(kept), wintest::ReadFile(gif));
+  EXPECT_EQ(Profile("image", "userface"), kept);
+  EXPECT_TRUE(wintest::WaitFor([&] { return green(faceColour(bar)); }, 5000)) << std::hex << faceColour(bar);
 
   // After a restart the bar shows the kept picture.
   Stop();

@@ -7,6 +7,8 @@
 //   /files/<name>                 the blended pictures (newest --keep kept)
 //   /templates/<id>.png           the template pictures
 //   /trickle/<name>               a blended or template picture sent a few bytes at a time (time-out tests)
+//   /stall/<name>                 its first bytes, then nothing for a minute (a server that stalls);
+//                                 a sentence beginning with "stall" is answered with such an address
 //   /stats                        render times in microseconds since the last /stats?reset=1
 //   /control?slow=MS&html=0|1&garbage=0|1
 //                                 switch the slow, HTML-error and garbage-picture behaviours
@@ -123,6 +125,7 @@ class Service {
     both("/stats", [this](const auto& req, auto& res) { Stats(req, res); });
     both("/control", [this](const auto& req, auto& res) { Control(req, res); });
     s.Get(R"(/trickle/([\w.-]+))", [this](const auto& req, auto& res) { Trickle(req, res); });
+    s.Get(R"(/stall/([\w.-]+))", [this](const auto& req, auto& res) { Stall(req, res); });
     s.set_mount_point("/files", o_.dir + "/files");
     s.set_mount_point("/templates", o_.dir + "/templates");
   }
@@ -167,7 +170,8 @@ class Service {
     if (!written) return Reply(res, 500, "ERR render failed");
     RecordRender(NowUs() - begin);
     store_.Stored(name);
-    std::string address = "http://" + HostOf(req) + "/files/" + name;
+    const bool stall = text.rfind("stall", 0) == 0;
+    std::string address = "http://" + HostOf(req) + (stall ? "/stall/" : "/files/") + name;
     if (gift) address += "|" + std::to_string(id) + "|" + std::to_string(it->second.capacity);
     Reply(res, 200, address);
   }
@@ -177,19 +181,34 @@ class Service {
     Reply(res, 200, "OK");
   }
 
-  void Trickle(const httplib::Request& req, httplib::Response& res) {
-    std::string name = req.matches[1];
+  // A blended or template picture by name; false when there is none.
+  bool ReadPicture(const std::string& name, std::string& bytes) const {
     FILE* f = std::fopen(store_.PathOf(name).c_str(), "rb");
     if (!f) f = std::fopen((o_.dir + "/templates/" + name).c_str(), "rb");
-    if (!f) return Reply(res, 404, "ERR no such picture");
-    std::string bytes;
+    if (!f) return false;
     char buf[4096];
     for (size_t n; (n = std::fread(buf, 1, sizeof buf, f)) > 0;) bytes.append(buf, n);
     std::fclose(f);
+    return true;
+  }
+
+  void Trickle(const httplib::Request& req, httplib::Response& res) {
+    std::string bytes;
+    if (!ReadPicture(req.matches[1], bytes)) return Reply(res, 404, "ERR no such picture");
     res.set_content_provider(bytes.size(), "image/png", [bytes](size_t offset, size_t length, httplib::DataSink& sink) {
       std::this_thread::sleep_for(std::chrono::milliseconds(200));
       sink.write(bytes.data() + offset, std::min<size_t>(length, 16));
       return true;
+    });
+  }
+
+  void Stall(const httplib::Request& req, httplib::Response& res) {
+    std::string bytes;
+    if (!ReadPicture(req.matches[1], bytes)) return Reply(res, 404, "ERR no such picture");
+    res.set_content_provider(bytes.size(), "image/png", [bytes](size_t offset, size_t length, httplib::DataSink& sink) {
+      if (offset == 0) return sink.write(bytes.data(), std::min<size_t>(length, 16));
+      std::this_thread::sleep_for(std::chrono::seconds(60));
+      return false;
     });
   }
 

@@ -281,7 +281,35 @@ class ChannelProgramTest : public testing::Test {
     EXPECT_GE(matched * 10, compared * 9) << "the page view does not show " << picturePath;
   }
 
+  // The program with the picture gift channel showing a result (its replace-text button enabled).
+  HWND GiftResult() {
+    if (!StartProgram(ZUNPA_STANDIN_PORT)) return nullptr;
+    HWND panel = OpenChannel(kGift);
+    if (!panel) return nullptr;
+    Send(panel, kGift.sentence);
+    WaitForResult(kGift);
+    return wintest::WaitFor([&] { return IsWindowEnabled(GetDlgItem(panel, 1010)); }, 5000) ? panel : nullptr;
+  }
+  // Ctrl+E in the page view: the replace-text dialog's panel (input box 1014).
+  // (A second try when the keys went elsewhere: after a dialog under Wine the
+  // activation can still be on its way to the panel after a click.)
+  HWND OpenReplaceText(HWND panel) {
+    HWND dialog = nullptr;
+    for (int attempt = 0; attempt < 2 && !dialog; ++attempt) {
+      wintest::ClickAt(View(panel), 10, 5);
+      wintest::PressKey('E', true);
+      wintest::WaitFor([&] { return (dialog = wintest::VisibleWindowWithItem(p_.pid, 1014)) != nullptr; }, 5000);
+    }
+    return dialog;
+  }
+
   std::string StandinLog() const { return channeltest::ReadFile(ZUNPA_STANDIN_LOG); }
+  size_t CountRequests(const std::string& path) const {
+    std::string log = StandinLog();
+    size_t count = 0;
+    for (size_t at = log.find(path); at != std::string::npos; at = log.find(path, at + 1)) ++count;
+    return count;
+  }
 
   wintest::ProgramFolder program_{true};
   wintest::Process p_;
@@ -654,24 +682,9 @@ TEST_F(ChannelProgramTest, CopySettingsComeBeforeCopyingUntilTheReminderIsSwitch
 }
 
 TEST_F(ChannelProgramTest, ReplaceTextSendsTheNewSentenceOnTheGiftTemplate) {
-  ASSERT_TRUE(StartProgram(ZUNPA_STANDIN_PORT));
-  HWND panel = OpenChannel(kGift);
+  HWND panel = GiftResult();
   ASSERT_TRUE(panel);
-  Send(panel, kGift.sentence);
-  WaitForResult(kGift);
-  ASSERT_TRUE(wintest::WaitFor([&] { return IsWindowEnabled(GetDlgItem(panel, 1010)); }, 5000));
-  HWND view = View(panel);
-  // (A second try when the keys went elsewhere: after a dialog under Wine the
-  // activation can still be on its way to the panel after a click.)
-  auto open = [&]() -> HWND {
-    HWND dialog = nullptr;
-    for (int attempt = 0; attempt < 2 && !dialog; ++attempt) {
-      wintest::ClickAt(view, 10, 5);
-      wintest::PressKey('E', true);
-      wintest::WaitFor([&] { return (dialog = wintest::VisibleWindowWithItem(p_.pid, 1014)) != nullptr; }, 5000);
-    }
-    return dialog;
-  };
+  auto open = [&] { return OpenReplaceText(panel); };
   auto answer = [&](const std::string& expected) {
     HWND box = wintest::WaitForMessageBox("Zunpa", 20000);
     ASSERT_TRUE(box) << "no box " << expected;
@@ -684,13 +697,7 @@ TEST_F(ChannelProgramTest, ReplaceTextSendsTheNewSentenceOnTheGiftTemplate) {
     GetClientRect(control, &r);
     wintest::ClickAt(control, r.right / 2, r.bottom / 2);
   };
-  auto requests = [&] {
-    std::string log = StandinLog();
-    size_t count = 0;
-    for (size_t at = log.find("/TextBlenderTuLi"); at != std::string::npos; at = log.find("/TextBlenderTuLi", at + 1))
-      ++count;
-    return count;
-  };
+  auto requests = [&] { return CountRequests("/TextBlenderTuLi"); };
 
   HWND dialog = open();
   ASSERT_TRUE(dialog);
@@ -745,9 +752,19 @@ TEST_F(ChannelProgramTest, ReplaceTextSendsTheNewSentenceOnTheGiftTemplate) {
       wintest::PressKeys({VK_MENU, VK_F4});
     }
     EXPECT_TRUE(wintest::WaitFor([&] { return !IsWindow(dialog) || !IsWindowVisible(dialog); }, 5000)) << way;
+    // The channel stays whole: its panel, page view and buttons show.
+    Sleep(500);
+    EXPECT_TRUE(IsWindowVisible(panel) && IsWindowVisible(View(panel)) && IsWindowVisible(GetDlgItem(panel, 1003)))
+        << way;
+    EXPECT_EQ(VisiblePanel(), panel) << way;
   }
   Sleep(1000);
   EXPECT_EQ(requests(), before + 1) << "a cancelled dialog sends nothing";
+  // ... and takes the next sentence.
+  Send(panel, "新年快乐");
+  EXPECT_TRUE(wintest::WaitFor([&] { return requests() == before + 2; }, 20000));
+  WaitForResult(kGift);
+  ASSERT_TRUE(wintest::WaitFor([&] { return IsWindowEnabled(GetDlgItem(panel, 1010)); }, 20000));
 
   // After the dialog the other channel takes the keys: the sentence goes into
   // its own input box and comes back as its picture.
@@ -765,6 +782,74 @@ TEST_F(ChannelProgramTest, ReplaceTextSendsTheNewSentenceOnTheGiftTemplate) {
   wintest::PressKey(VK_RETURN);
   WaitForResult(kChat);
   EXPECT_EQ(WindowTextOf(Input(panel)), giftText) << "the hidden channel's input box is left alone";
+}
+
+// While a dialog runs over the panel its channel frame is frozen: its close
+// button, Alt+F4 and Ctrl+E do nothing, and one dialog shows.
+TEST_F(ChannelProgramTest, TheChannelFrameWaitsForTheDialogOverItsPanel) {
+  HWND panel = GiftResult();
+  ASSERT_TRUE(panel);
+  HWND frame = GetWindow(panel, GW_OWNER);
+  ASSERT_TRUE(frame);
+  const size_t before = CountRequests("/TextBlenderTuLi");
+  HWND dialog = OpenReplaceText(panel);
+  ASSERT_TRUE(dialog);
+  // The frame's close button, Ctrl+E and Alt+F4 on the frame. (Under Wine the
+  // disabled panel over the frame takes the frame's clicks by its rectangle,
+  // where Windows lets them through its key colour, and the keys go to the
+  // dialog: what the frame would receive is posted to it, with Ctrl held.)
+  const SkinRect& close = frameSkin_.close.dst;
+  const LPARAM at = MAKELPARAM((close.left + close.right) / 2, (close.top + close.bottom) / 2);
+  wintest::ClickAt(frame, (close.left + close.right) / 2, (close.top + close.bottom) / 2);
+  PostMessageW(frame, WM_MOUSEMOVE, 0, at);
+  PostMessageW(frame, WM_LBUTTONDOWN, MK_LBUTTON, at);
+  PostMessageW(frame, WM_LBUTTONUP, 0, at);
+  Sleep(500);
+  EXPECT_TRUE(IsWindowVisible(frame) && IsWindowVisible(panel)) << "closed under its dialog";
+  INPUT ctrl = {};
+  ctrl.type = INPUT_KEYBOARD;
+  ctrl.ki.wVk = VK_CONTROL;
+  SendInput(1, &ctrl, sizeof ctrl);
+  Sleep(100);
+  PostMessageW(frame, WM_KEYDOWN, 'E', 1);
+  Sleep(500);
+  ctrl.ki.dwFlags = KEYEVENTF_KEYUP;
+  SendInput(1, &ctrl, sizeof ctrl);
+  PostMessageW(frame, WM_SYSCOMMAND, SC_CLOSE, 0);
+  SendMessageW(frame, WM_SYSCOMMAND, SC_CLOSE, 0);  // Alt+F4 arrives sent
+  Sleep(800);
+  EXPECT_TRUE(IsWindowVisible(frame) && IsWindowVisible(panel)) << "closed under its dialog";
+  EXPECT_TRUE(IsWindowVisible(dialog));
+  int dialogs = 0;
+  EnumWindows([](HWND w, LPARAM count) {
+    if (IsWindowVisible(w) && GetDlgItem(w, 1014)) ++*reinterpret_cast<int*>(count);
+    return TRUE;
+  }, reinterpret_cast<LPARAM>(&dialogs));
+  EXPECT_EQ(dialogs, 1);
+  // Closed by its own button, the dialog sends nothing; the channel works on.
+  const SkinRect& c = extxtSkin_.closeRect;
+  wintest::ClickAt(GetWindow(dialog, GW_OWNER), (c.left + c.right) / 2, (c.top + c.bottom) / 2);
+  ASSERT_TRUE(wintest::WaitFor([&] { return !IsWindow(dialog) || !IsWindowVisible(dialog); }, 5000));
+  Sleep(1000);
+  EXPECT_EQ(CountRequests("/TextBlenderTuLi"), before);
+  EXPECT_TRUE(IsWindowVisible(panel));
+  wintest::ClickAt(frame, (close.left + close.right) / 2, (close.top + close.bottom) / 2);
+  EXPECT_TRUE(wintest::WaitFor([&] { return !IsWindowVisible(frame); }, 5000)) << "the close button works again";
+}
+
+// The replace-text dialog ended by anything but OK (here the updater's
+// WM_QUIT, which ends the program) sends no request.
+TEST_F(ChannelProgramTest, AReplaceTextDialogEndedByQuitSendsNothing) {
+  HWND panel = GiftResult();
+  ASSERT_TRUE(panel);
+  HWND dialog = OpenReplaceText(panel);
+  ASSERT_TRUE(dialog);
+  const size_t before = CountRequests("/TextBlenderTuLi");
+  PostThreadMessageW(GetWindowThreadProcessId(panel, nullptr), WM_QUIT, 0, 0);
+  EXPECT_GE(wintest::WaitExit(p_, 20000), 0) << "the program ends";
+  CloseHandle(p_.process);
+  p_ = {};
+  EXPECT_EQ(CountRequests("/TextBlenderTuLi"), before) << StandinLog();
 }
 
 }  // namespace

@@ -8,6 +8,9 @@
 // clipboard formats present at that moment, and the keys it gets. RTX
 // conversations (kind 4) also show each recorded line in their message history
 // (a plain edit: writing into a rich edit history would move the focus).
+// Environment: FAKE_MESSENGER_HANG_MS makes the input take that long over each
+// WM_COPY (a messenger that does not answer); FAKE_MESSENGER_OWNED=1 gives the
+// chat window an owner (a pop-up of another window, which is no chat window).
 #include <windows.h>
 
 #include <cstdio>
@@ -23,6 +26,7 @@ HWND g_history = nullptr;  // kind 4: the record is shown in the message history
 // Windowless input: its text and its selection [start, end).
 std::wstring g_text;
 size_t g_selStart = 0, g_selEnd = 0;
+DWORD g_hangMs = 0;
 
 void Record(const std::wstring& line) {
   char utf8[4096];
@@ -66,7 +70,10 @@ LRESULT CALLBACK EditProc(HWND w, UINT msg, WPARAM wp, LPARAM lp) {
     case EM_SETSEL:
       Record(L"EM_SETSEL " + std::to_wstring(static_cast<long>(wp)) + L" " + std::to_wstring(static_cast<long>(lp)));
       break;
-    case WM_COPY: Record(L"WM_COPY"); break;
+    case WM_COPY:
+      Record(L"WM_COPY");
+      Sleep(g_hangMs);
+      break;
     case WM_PASTE: Record(L"WM_PASTE " + ClipboardFormats()); break;
     case WM_KEYDOWN:
       RecordKey(L"keydown", wp);
@@ -142,7 +149,7 @@ INT_PTR CALLBACK DialogProc(HWND w, UINT msg, WPARAM, LPARAM) {
   return FALSE;
 }
 
-HWND CreateDialogFrame(const std::wstring& title) {
+HWND CreateDialogFrame(const std::wstring& title, HWND owner) {
   struct {
     DLGTEMPLATE t;
     WORD menu, cls, title;
@@ -150,7 +157,7 @@ HWND CreateDialogFrame(const std::wstring& title) {
   tpl.t.style = WS_OVERLAPPEDWINDOW | DS_MODALFRAME;
   tpl.t.cx = 300;
   tpl.t.cy = 200;
-  HWND dlg = CreateDialogIndirectParamW(GetModuleHandleW(nullptr), &tpl.t, nullptr, DialogProc, 0);
+  HWND dlg = CreateDialogIndirectParamW(GetModuleHandleW(nullptr), &tpl.t, owner, DialogProc, 0);
   SetWindowTextW(dlg, title.c_str());
   return dlg;
 }
@@ -177,6 +184,11 @@ int WINAPI wWinMain(HINSTANCE instance, HINSTANCE, PWSTR, int) {
   g_record = argv[2];
   const std::wstring sentence = argv[3];
   LoadLibraryW(L"riched20.dll");
+  wchar_t value[32] = {};
+  if (GetEnvironmentVariableW(L"FAKE_MESSENGER_HANG_MS", value, 32)) g_hangMs = static_cast<DWORD>(_wtoi(value));
+  HWND owner = nullptr;
+  if (GetEnvironmentVariableW(L"FAKE_MESSENGER_OWNED", value, 32) && value[0] == L'1')
+    owner = CreateWindowExW(0, L"Static", L"owner", WS_POPUP, 0, 0, 10, 10, nullptr, nullptr, instance, nullptr);
 
   WNDCLASSW afx = {};
   afx.lpfnWndProc = DefWindowProcW;
@@ -194,7 +206,7 @@ int WINAPI wWinMain(HINSTANCE instance, HINSTANCE, PWSTR, int) {
   HWND top = nullptr;
   if (kind == 1 || kind == 4) {
     const std::wstring title = argc > 4 ? argv[4] : (kind == 1 ? L"与 张三 交谈中" : L"RTX 会话 - 李四");
-    top = CreateDialogFrame(title);
+    top = CreateDialogFrame(title, owner);
     if (kind == 1) {
       // The message history: a rich edit directly under the window, which is not the input.
       Child(top, L"RichEdit20W", L"", ES_MULTILINE | ES_READONLY, 0, 0, 380, 100);

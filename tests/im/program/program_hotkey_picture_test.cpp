@@ -12,6 +12,7 @@
 
 #include "mainwnd/bar_layout.h"
 #include "messenger.h"
+#include "service/http.h"
 #include "support/ui_support.h"
 #include "win/afx.h"
 
@@ -35,6 +36,85 @@ int Count(const std::string& text, const std::string& part) {
 
 // The channel panel of the program once it shows (its input box is 1006).
 HWND VisiblePanel(DWORD pid) { return wintest::VisibleWindowWithItem(pid, 1006); }
+
+// Brings the stand-in chat window to the foreground; fails with the window that has it.
+::testing::AssertionResult InFront(const Messenger& m) {
+  if (m.BringToFront()) return ::testing::AssertionSuccess();
+  return ::testing::AssertionFailure() << "the chat window did not come to the front; the foreground is "
+                                       << wintest::DescribeWindow(GetForegroundWindow());
+}
+
+// The chat window to the front and the picture hotkey pressed there.
+::testing::AssertionResult PressPictureHotkey(const Messenger& m) {
+  if (!m.Top()) return ::testing::AssertionFailure() << "the stand-in chat window did not come";
+  ::testing::AssertionResult front = InFront(m);
+  if (front) wintest::PressKeys({VK_CONTROL, 'Q'});
+  return front;
+}
+
+// The chat input received a picture by the paste key within 30 s.
+::testing::AssertionResult Pasted(const Messenger& m) {
+  std::string record;
+  if (wintest::WaitFor([&] { return (record = m.Record()).find("paste-key ") != std::string::npos; }, 30000))
+    return ::testing::AssertionSuccess();
+  return ::testing::AssertionFailure() << "no paste; the chat input received:\n" << record;
+}
+
+// The lines of the record that start with `prefix`, in order, before `end` (npos: all).
+std::string LinesStarting(const std::string& record, const std::string& prefix, size_t end = std::string::npos) {
+  std::string lines;
+  for (size_t at = 0; at < record.size() && at < end;) {
+    size_t eol = record.find('\n', at);
+    if (eol == std::string::npos) eol = record.size();
+    if (record.compare(at, prefix.size(), prefix) == 0) lines += record.substr(at, eol - at) + "\n";
+    at = eol + 1;
+  }
+  return lines;
+}
+
+// Text and a format of our own on the clipboard, as a user's copy leaves them.
+const wchar_t kUserText[] = L"用户复制的文字";
+UINT UserFormat() { return RegisterClipboardFormatW(L"ZunpaTestUserFormat"); }
+
+void PutUserClipboard() {
+  ASSERT_TRUE(OpenClipboard(nullptr));
+  EmptyClipboard();
+  auto put = [](UINT format, const void* bytes, size_t size) {
+    HGLOBAL data = GlobalAlloc(GMEM_MOVEABLE, size);
+    memcpy(GlobalLock(data), bytes, size);
+    GlobalUnlock(data);
+    SetClipboardData(format, data);
+  };
+  put(CF_UNICODETEXT, kUserText, sizeof kUserText);
+  put(UserFormat(), "private bytes", 14);
+  CloseClipboard();
+}
+
+// What the clipboard holds now: its text and our own format's bytes.
+std::string ClipboardNow() {
+  if (!OpenClipboard(nullptr)) return "(busy)";
+  std::string seen;
+  if (HANDLE text = GetClipboardData(CF_UNICODETEXT)) {
+    seen += Narrow(static_cast<const wchar_t*>(GlobalLock(text)));
+    GlobalUnlock(text);
+  }
+  seen += "|";
+  if (HANDLE own = GetClipboardData(UserFormat())) {
+    seen += static_cast<const char*>(GlobalLock(own));
+    GlobalUnlock(own);
+  }
+  CloseClipboard();
+  return seen;
+}
+const std::string kUserClipboard = Narrow(kUserText) + "|private bytes";
+
+// Switches a behaviour of a stand-in (/control?...).
+void ControlStandin(int port, const std::string& query) {
+  static wintest::TempFolder folder;
+  std::string error, file = folder.path() + "control.txt";
+  ASSERT_TRUE(DownloadToFile("http://127.0.0.1:" + std::to_string(port) + "/control?" + query, file, 5000, error))
+      << error;
+}
 
 class PictureHotkeyTest : public testing::Test {
  protected:
@@ -91,9 +171,7 @@ TEST_F(PictureHotkeyTest, CtrlQTurnsTheChatSentenceIntoItsPictureInEachKindOfCha
   for (const Case& c : cases) {
     SCOPED_TRACE(Narrow(c.process) + " kind " + std::to_string(c.kind));
     Messenger m(c.process, c.kind, kSentence, c.title);
-    ASSERT_TRUE(m.Top());
-    m.BringToFront();
-    wintest::PressKeys({VK_CONTROL, 'Q'});
+    ASSERT_TRUE(PressPictureHotkey(m));
     std::string record;
     bool pasted = wintest::WaitFor([&] { return (record = m.Record()).find(c.paste) != std::string::npos; }, 30000);
     ASSERT_TRUE(pasted) << record << program_.Log();
@@ -103,6 +181,9 @@ TEST_F(PictureHotkeyTest, CtrlQTurnsTheChatSentenceIntoItsPictureInEachKindOfCha
     EXPECT_NE(formats.find("PNG"), std::string::npos) << formats;
     const size_t selected = record.rfind(c.selection, paste);
     EXPECT_NE(selected, std::string::npos) << record;
+    if (c.kind == 2 || c.kind == 3) {  // windowless: all selected, the right arrow, then all selected again
+      EXPECT_EQ(LinesStarting(record, "selection ", paste), "selection 0 4\nselection 4 4\nselection 0 4\n") << record;
+    }
     EXPECT_EQ(Count(record, c.paste), 1) << record;
     EXPECT_EQ(Count(wintest::ReadFile(ZUNPA_STANDIN_LOG), kRequest), ++requests);
   }
@@ -116,16 +197,13 @@ TEST_F(PictureHotkeyTest, SecondPressWhileBusyDoesNothing) {
   HWND bar = StartProgram(ZUNPA_STANDIN_SLOW_PORT);  // answers after 3 s
   ASSERT_TRUE(bar);
   Messenger m(L"qq.exe", 1, kSentence);
-  ASSERT_TRUE(m.Top());
-  m.BringToFront();
-  wintest::PressKeys({VK_CONTROL, 'Q'});
+  ASSERT_TRUE(PressPictureHotkey(m));
   ASSERT_TRUE(wintest::WaitFor([&] { return wintest::ReadFile(ZUNPA_STANDIN_SLOW_LOG).find(kRequest) != std::string::npos; },
                                10000));
   // While the request runs the program answers, but a second press in the chat window does not touch it.
   const std::string before = m.Record();
-  m.BringToFront();
-  wintest::PressKeys({VK_CONTROL, 'Q'});
-  ASSERT_TRUE(wintest::WaitFor([&] { return m.Record().find("paste-key ") != std::string::npos; }, 30000)) << m.Record();
+  ASSERT_TRUE(PressPictureHotkey(m));
+  ASSERT_TRUE(Pasted(m));
   Sleep(4000);  // a second request would have ended by now
   const std::string record = m.Record();
   EXPECT_EQ(Count(record, "WM_COPY"), Count(before, "WM_COPY")) << record;
@@ -140,34 +218,36 @@ TEST_F(PictureHotkeyTest, NothingHappensWithoutAChatWindowOrASentence) {
   std::string seen;
   {  // a messenger's window that is no chat
     Messenger m(L"qq.exe", 1, kSentence, L"系统设置");
-    ASSERT_TRUE(m.Top());
-    m.BringToFront();
-    wintest::PressKeys({VK_CONTROL, 'Q'});
+    ASSERT_TRUE(PressPictureHotkey(m));
     Sleep(1500);
     EXPECT_EQ(m.Record().find("WM_COPY"), std::string::npos) << m.Record();
     seen += m.Record();
   }
-  {  // a chat window whose input holds only blanks: trimmed to nothing, the panel's prompt stays and is refused
-    Messenger m(L"qq.exe", 1, L"   ");
+  {  // a chat window of a messenger that is another window's pop-up
+    SetEnvironmentVariableW(L"FAKE_MESSENGER_OWNED", L"1");
+    Messenger m(L"qq.exe", 1, kSentence);
+    SetEnvironmentVariableW(L"FAKE_MESSENGER_OWNED", nullptr);
     ASSERT_TRUE(m.Top());
-    m.BringToFront();
-    wintest::PressKeys({VK_CONTROL, 'Q'});
-    HWND box = wintest::WaitForMessageBox("Zunpa", 10000, bar);
-    ASSERT_TRUE(box);
-    EXPECT_EQ(wintest::MessageBoxText(box), "需要在输入框写一句话哦！");
-    EXPECT_TRUE(wintest::PressMessageBoxButton(box, IDOK));
-    Sleep(500);
+    ASSERT_NE(GetWindow(m.Top(), GW_OWNER), nullptr);
+    ASSERT_TRUE(PressPictureHotkey(m));
+    Sleep(1500);
+    EXPECT_EQ(m.Record().find("WM_COPY"), std::string::npos) << m.Record();
+    seen += m.Record();
+  }
+  for (int kind : {1, 2}) {  // chat inputs of blanks only: trimmed to nothing, nothing is asked for or shown
+    SCOPED_TRACE(kind);
+    Messenger m(L"qq.exe", kind, L"   ");
+    ASSERT_TRUE(PressPictureHotkey(m));
+    m.RecordOnce(kind == 1 ? "EM_SETSEL" : "selection ");
+    EXPECT_FALSE(wintest::WaitForMessageBox("Zunpa", 1500, bar)) << "a blank capture shows no box";
     EXPECT_EQ(m.Record().find("paste-key "), std::string::npos) << m.Record();
     seen += m.Record();
   }
   EXPECT_EQ(Count(wintest::ReadFile(ZUNPA_STANDIN_LOG), kRequest), before);
   // The hotkey still works afterwards (the busy flag was cleared).
   Messenger m(L"qq.exe", 1, kSentence);
-  ASSERT_TRUE(m.Top());
-  m.BringToFront();
-  wintest::PressKeys({VK_CONTROL, 'Q'});
-  EXPECT_TRUE(wintest::WaitFor([&] { return m.Record().find("paste-key ") != std::string::npos; }, 30000))
-      << m.Record() << seen << program_.Log();
+  ASSERT_TRUE(PressPictureHotkey(m));
+  ASSERT_TRUE(Pasted(m));
 }
 
 TEST_F(PictureHotkeyTest, SavedChordTakesThePlaceOfCtrlQ) {
@@ -180,13 +260,11 @@ TEST_F(PictureHotkeyTest, SavedChordTakesThePlaceOfCtrlQ) {
   HWND bar = StartProgram(ZUNPA_STANDIN_PORT);
   ASSERT_TRUE(bar);
   Messenger m(L"qq.exe", 1, kSentence);
-  ASSERT_TRUE(m.Top());
-  m.BringToFront();
-  wintest::PressKeys({VK_CONTROL, 'Q'});
+  ASSERT_TRUE(PressPictureHotkey(m));
   Sleep(1500);
   EXPECT_EQ(m.Record().find("WM_COPY"), std::string::npos) << m.Record();
   wintest::PressKeys({VK_CONTROL, VK_MENU, 'P'});
-  EXPECT_TRUE(wintest::WaitFor([&] { return m.Record().find("paste-key ") != std::string::npos; }, 30000)) << m.Record();
+  EXPECT_TRUE(Pasted(m));
 }
 
 TEST_F(PictureHotkeyTest, PanelCopyButtonPastesIntoTheTopmostChatWindow) {
@@ -209,13 +287,178 @@ TEST_F(PictureHotkeyTest, PanelCopyButtonPastesIntoTheTopmostChatWindow) {
   ASSERT_TRUE(wintest::WaitFor([&] { return IsWindowVisible(copy) && IsWindowEnabled(copy); }, 30000));
   GetClientRect(copy, &r);
   wintest::ClickAt(copy, r.right / 2, r.bottom / 2);
-  ASSERT_TRUE(wintest::ConfirmCopySettings(p_.pid, false)) << "the first copy's reminder";
+  ASSERT_TRUE(wintest::ConfirmCopySettings(p_.pid, true)) << "the first copy's reminder, switched off";
   std::string record;
   wintest::WaitFor([&] { return (record = m.Record()).find("paste-key ") != std::string::npos; }, 30000);
   const size_t paste = record.find("paste-key ");
   ASSERT_NE(paste, std::string::npos) << record;
   EXPECT_NE(record.find("HTML Format", paste), std::string::npos) << record;
   EXPECT_NE(record.find("PNG", paste), std::string::npos) << record;
+
+  // A double click on the button is one press: one more paste.
+  ASSERT_TRUE(wintest::WaitFor([&] { return IsWindowEnabled(copy) != FALSE; }, 5000));
+  wintest::DoubleClickAt(copy, r.right / 2, r.bottom / 2);
+  wintest::WaitFor([&] { return Count(m.Record(), "paste-key ") >= 2; }, 10000);
+  Sleep(3000);  // a further paste would have come by now
+  EXPECT_EQ(Count(m.Record(), "paste-key "), 2) << m.Record();
+}
+
+// After one picture the panel's input box holds its sentence: a later press
+// on blanks must not send it again and paste its picture over the selection.
+TEST_F(PictureHotkeyTest, BlanksAfterASuccessfulPressPasteNothing) {
+  HWND bar = StartProgram(ZUNPA_STANDIN_PORT);
+  ASSERT_TRUE(bar);
+  {
+    Messenger m(L"qq.exe", 1, kSentence);
+    ASSERT_TRUE(PressPictureHotkey(m));
+    ASSERT_TRUE(Pasted(m));
+  }
+  HWND panel = VisiblePanel(p_.pid);
+  ASSERT_TRUE(panel);
+  ASSERT_EQ(wintest::WindowText(GetDlgItem(panel, 1006)), Narrow(kSentence));
+  const int before = Count(wintest::ReadFile(ZUNPA_STANDIN_LOG), kRequest);
+  for (int kind : {1, 2}) {
+    SCOPED_TRACE(kind);
+    Messenger m(L"qq.exe", kind, L"   ");
+    ASSERT_TRUE(PressPictureHotkey(m));
+    m.RecordOnce(kind == 1 ? "EM_SETSEL" : "selection ");
+    Sleep(2000);  // a request and its paste would have come by now
+    EXPECT_EQ(m.Record().find("paste-key "), std::string::npos) << m.Record();
+  }
+  EXPECT_EQ(Count(wintest::ReadFile(ZUNPA_STANDIN_LOG), kRequest), before);
+}
+
+// Taking the sentence and copying the picture use the clipboard: when no
+// picture is pasted, what the user had copied (every format) is back.
+TEST_F(PictureHotkeyTest, TheUsersClipboardComesBackWhenNoPictureIsPasted) {
+  HWND bar = StartProgram(ZUNPA_STANDIN_PORT);
+  ASSERT_TRUE(bar);
+  struct Case {
+    const char* name;
+    const wchar_t* sentence;
+    bool refused;  // the service answers with an error page
+  } cases[] = {{"blanks", L"   ", false}, {"service refuses", kSentence, true}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    if (c.refused) ControlStandin(ZUNPA_STANDIN_PORT, "html=1");
+    Messenger m(L"qq.exe", 1, c.sentence);
+    ASSERT_TRUE(m.Top());
+    PutUserClipboard();
+    ASSERT_EQ(ClipboardNow(), kUserClipboard);
+    ASSERT_TRUE(PressPictureHotkey(m));
+    ASSERT_NE(m.RecordOnce("WM_COPY").find("WM_COPY"), std::string::npos) << "the sentence was taken";
+    std::string seen;
+    EXPECT_TRUE(wintest::WaitFor([&] { return (seen = ClipboardNow()) == kUserClipboard; }, 10000))
+        << seen << "\n" << program_.Log();
+    Sleep(1000);
+    EXPECT_EQ(ClipboardNow(), kUserClipboard) << "and stays";
+    EXPECT_EQ(m.Record().find("paste-key "), std::string::npos) << m.Record();
+    if (c.refused) ControlStandin(ZUNPA_STANDIN_PORT, "html=0");
+  }
+  // A pasted picture stays on the clipboard.
+  Messenger m(L"qq.exe", 1, kSentence);
+  ASSERT_TRUE(m.Top());
+  PutUserClipboard();
+  ASSERT_TRUE(PressPictureHotkey(m));
+  ASSERT_TRUE(Pasted(m));
+  Sleep(500);
+  EXPECT_TRUE(IsClipboardFormatAvailable(RegisterClipboardFormatW(L"HTML Format")));
+}
+
+// A messenger whose window does not answer (here for 8 s on WM_COPY) counts
+// as no chat window after a second; Zunpa goes on answering the user.
+TEST_F(PictureHotkeyTest, AMessengerThatDoesNotAnswerLeavesZunpaResponsive) {
+  HWND bar = StartProgram(ZUNPA_STANDIN_PORT);
+  ASSERT_TRUE(bar);
+  const int before = Count(wintest::ReadFile(ZUNPA_STANDIN_LOG), kRequest);
+  SetEnvironmentVariableW(L"FAKE_MESSENGER_HANG_MS", L"8000");
+  Messenger m(L"qq.exe", 1, kSentence);
+  SetEnvironmentVariableW(L"FAKE_MESSENGER_HANG_MS", nullptr);
+  ASSERT_TRUE(PressPictureHotkey(m));
+  ASSERT_NE(m.RecordOnce("WM_COPY").find("WM_COPY"), std::string::npos) << m.Record();
+  const ULONGLONG pressed = GetTickCount64();
+  Sleep(1500);
+  // The bar takes a click while the messenger still hangs: the picture chat channel opens.
+  const SrcDst& chat = bar_.yu;
+  wintest::ClickAt(bar, (chat.dst.left + chat.dst.right) / 2, (chat.dst.top + chat.dst.bottom) / 2);
+  EXPECT_TRUE(wintest::WaitFor([&] { return VisiblePanel(p_.pid) != nullptr; }, 3000));
+  EXPECT_LT(GetTickCount64() - pressed, 6000u) << "answered before the messenger did";
+  EXPECT_TRUE(wintest::WaitFor([&] { return program_.Log().find("聊天窗口没有响应") != std::string::npos; }, 3000))
+      << program_.Log();
+  EXPECT_EQ(Count(wintest::ReadFile(ZUNPA_STANDIN_LOG), kRequest), before);
+}
+
+// The hotkey waits while the hotkey settings dialog or the skin selection is open.
+TEST_F(PictureHotkeyTest, TheSettingsDialogAndTheSkinSelectionHoldThePictureHotkeyBack) {
+  HWND bar = StartProgram(ZUNPA_STANDIN_PORT);
+  ASSERT_TRUE(bar);
+  Messenger m(L"qq.exe", 1, kSentence);
+  ASSERT_TRUE(m.Top());
+  {  // the skin selection, opened by its bar button
+    const SrcDst& button = bar_.exskin;
+    wintest::ClickAt(bar, (button.dst.left + button.dst.right) / 2, (button.dst.top + button.dst.bottom) / 2);
+    HWND skins = wintest::WaitForVisibleClass(p_.pid, L"#32770", 5000, bar, "换肤");
+    ASSERT_TRUE(skins);
+    ASSERT_TRUE(PressPictureHotkey(m));
+    Sleep(1500);
+    EXPECT_EQ(m.Record().find("WM_COPY"), std::string::npos) << m.Record();
+    PostMessageW(skins, WM_CLOSE, 0, 0);
+    ASSERT_TRUE(wintest::WaitFor([&] { return !IsWindowVisible(skins); }, 5000));
+  }
+  {  // the hotkey settings (main menu 设置 > 热键设置)
+    PostMessageW(bar, WM_COMMAND, 32814, 0);
+    HWND settings = wintest::WaitForVisibleClass(p_.pid, L"#32770", 5000, bar, "Zunpa热键设置");
+    ASSERT_TRUE(settings);
+    ASSERT_TRUE(PressPictureHotkey(m));
+    Sleep(1500);
+    EXPECT_EQ(m.Record().find("WM_COPY"), std::string::npos) << m.Record();
+    PostMessageW(settings, WM_CLOSE, 0, 0);
+    ASSERT_TRUE(wintest::WaitFor([&] { return !IsWindow(settings) || !IsWindowVisible(settings); }, 5000));
+  }
+  ASSERT_TRUE(PressPictureHotkey(m));
+  ASSERT_TRUE(Pasted(m));
+}
+
+// A selection is taken whole, then cut to its first 15 characters.
+TEST_F(PictureHotkeyTest, ALongSelectionIsCutTo15Characters) {
+  HWND bar = StartProgram(ZUNPA_STANDIN_PORT);
+  ASSERT_TRUE(bar);
+  const std::wstring sentence = L"今天好累今天好累 今天好累今天好累";  // 17 characters with a blank
+  Messenger m(L"qq.exe", 1, sentence);
+  ASSERT_TRUE(m.Top());
+  HWND frame = FindWindowExW(m.Top(), nullptr, L"AfxWnd42", nullptr);
+  HWND input = frame ? FindWindowExW(frame, nullptr, L"RichEdit20W", nullptr) : nullptr;
+  ASSERT_TRUE(input);
+  ASSERT_TRUE(InFront(m));
+  SendMessageW(input, EM_SETSEL, 0, -1);  // the user selected all of it
+  wintest::PressKeys({VK_CONTROL, 'Q'});
+  ASSERT_TRUE(Pasted(m));
+  HWND panel = VisiblePanel(p_.pid);
+  ASSERT_TRUE(panel);
+  EXPECT_EQ(wintest::WindowText(GetDlgItem(panel, 1006)), Narrow(sentence.substr(0, 15)));
+}
+
+// Closing the channel during the request stops it, and the channel stays closed.
+TEST_F(PictureHotkeyTest, AChannelClosedDuringTheRequestStaysClosed) {
+  HWND bar = StartProgram(ZUNPA_STANDIN_SLOW_PORT);  // answers after 3 s
+  ASSERT_TRUE(bar);
+  Messenger m(L"qq.exe", 1, kSentence);
+  ASSERT_TRUE(m.Top());
+  ASSERT_TRUE(InFront(m));
+  const int before = Count(wintest::ReadFile(ZUNPA_STANDIN_SLOW_LOG), kRequest);
+  wintest::PressKeys({VK_CONTROL, 'Q'});
+  ASSERT_TRUE(wintest::WaitFor(
+      [&] { return Count(wintest::ReadFile(ZUNPA_STANDIN_SLOW_LOG), kRequest) > before; }, 10000));
+  HWND panel = VisiblePanel(p_.pid);
+  ASSERT_TRUE(panel);
+  HWND frame = GetWindow(panel, GW_OWNER);
+  ASSERT_TRUE(frame);
+  PostMessageW(frame, WM_SYSCOMMAND, SC_CLOSE, 0);  // as the frame's close button does
+  ASSERT_TRUE(wintest::WaitFor([&] { return !IsWindowVisible(frame); }, 5000));
+  Sleep(4000);  // past the stand-in's answer and the end of the flow
+  EXPECT_FALSE(IsWindowVisible(frame)) << "the closed channel came back";
+  EXPECT_FALSE(IsWindowVisible(panel));
+  EXPECT_EQ(m.Record().find("paste-key "), std::string::npos) << m.Record();
 }
 
 }  // namespace

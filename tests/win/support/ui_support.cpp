@@ -110,6 +110,13 @@ void ClickAt(HWND window, int x, int y) {
   SendMouse(p.x, p.y, MOUSEEVENTF_LEFTUP);
 }
 
+void DoubleClickAt(HWND window, int x, int y) {
+  ClickAt(window, x, y);  // the second click follows within the double-click time
+  POINT p = ToScreen(window, x, y);
+  SendMouse(p.x, p.y, MOUSEEVENTF_LEFTDOWN);
+  SendMouse(p.x, p.y, MOUSEEVENTF_LEFTUP);
+}
+
 void PressKeys(std::initializer_list<WORD> keys) {
   auto send = [](WORD key, DWORD flags) {
     INPUT in = {};

@@ -38,6 +38,7 @@ long CloseMainWindowAndWait(const Process& p, DWORD timeoutMs);
 // Real mouse input at a point of the window's client area (screen pixels).
 void PointAt(HWND window, int x, int y);
 void ClickAt(HWND window, int x, int y);
+void DoubleClickAt(HWND window, int x, int y);
 void PressAt(HWND window, int x, int y);    // button down
 void ReleaseAt(HWND window, int x, int y);  // button up (after moving there)
 void MoveMouseTo(int screenX, int screenY);
