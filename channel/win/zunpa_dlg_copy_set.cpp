@@ -53,6 +53,7 @@ void CzunpaDlgCopySet::OnLink(POINT point) {
       m_dlgHotKey.DoModal();
       m_panel.m_bEnabled = true;
       m_bCopyMode = true;
+      if (m_panel.m_hWnd) ::SetActiveWindow(m_panel.m_hWnd);  // back to the dialog (not the panel under it)
       if (main) ::SendMessageW(main, WM_ZUNPA_HOTKEYS_OFF, 0, 0);
       break;
     }

@@ -186,6 +186,8 @@ class ChannelProgramTest : public testing::Test {
     ReadPanelSkin(reader, program_.path() + "skin\\default\\", kChannelChat, panelSkin_);
     ReadChannelFrameSkin(reader, program_.path() + "skin\\default\\", kChannelChat, frameSkin_);
     ReadCopySetSkin(reader, "", kChannelChat, copySkin_);
+    ReadCopySetPanelSkin(reader, program_.path() + "skin\\default\\", copyPanelSkin_);
+    ReadCopySetSkin(reader, program_.path() + "skin\\default\\", kChannelChat, copyPictures_);
     ReadExtxtSkin(reader, "", extxtSkin_);
     RemovePages();
   }
@@ -317,7 +319,8 @@ class ChannelProgramTest : public testing::Test {
   BarSkin bar_;
   ChannelPanelSkin panelSkin_;
   ChannelFrameSkin frameSkin_;
-  CopySetSkin copySkin_;
+  CopySetSkin copySkin_, copyPictures_;  // (the second with the pictures' paths)
+  CopySetPanelSkin copyPanelSkin_;
   ExtxtSkin extxtSkin_;
 };
 
@@ -649,6 +652,27 @@ TEST_F(ChannelProgramTest, CopySettingsComeBeforeCopyingUntilTheReminderIsSwitch
   const SkinRect panelRect = SkinRectOf(wintest::WindowRect(panel));
   EXPECT_TRUE(SameRect(wintest::WindowRect(frame), DialogPlace(copySkin_.dialog, panelRect)));
   EXPECT_EQ(SendMessageW(GetDlgItem(settings, 1020), BM_GETCHECK, 0, 0), BST_UNCHECKED);
+  // On the screen the OK button shows its picture and the check box covers the
+  // frame's own picture where the skin puts them (not hidden under the frame).
+  {
+    Sleep(500);
+    const RECT f = wintest::WindowRect(frame);
+    std::unique_ptr<Gdiplus::Bitmap> ok = PictureOnWhite(copyPanelSkin_.btnqd);
+    std::unique_ptr<Gdiplus::Bitmap> bg = PictureOnWhite(copyPictures_.bg);
+    ASSERT_TRUE(ok && bg);
+    const SkinRect &dst = copyPanelSkin_.button.dst, &src = copyPanelSkin_.button.normal;
+    int matched = 0;
+    for (int i = 1; i < 4; ++i) {
+      const int dx = dst.Width() * i / 4, dy = dst.Height() / 2;
+      const COLORREF seen = wintest::ScreenPixel(f.left + dst.left + dx, f.top + dst.top + dy);
+      if (Near(seen, PixelOf(*ok, src.left + src.Width() * i / 4, src.top + src.Height() / 2), 24)) ++matched;
+    }
+    EXPECT_EQ(matched, 3) << "the OK button is not drawn";
+    const SkinRect& check = copyPanelSkin_.check;
+    const int cx = check.left + 5, cy = (check.top + check.bottom) / 2;  // inside its square
+    EXPECT_FALSE(Near(wintest::ScreenPixel(f.left + cx, f.top + cy), PixelOf(*bg, cx, cy), 8))
+        << "the check box is not drawn";
+  }
   wintest::CapturePng(nullptr, program_.path() + "copy-settings.png");
   wintest::PressKey(VK_ESCAPE);
   Sleep(500);

@@ -154,7 +154,7 @@ HWND CreateDialogFrame(const std::wstring& title, HWND owner) {
     DLGTEMPLATE t;
     WORD menu, cls, title;
   } tpl = {};
-  tpl.t.style = WS_OVERLAPPEDWINDOW | DS_MODALFRAME;
+  tpl.t.style = (owner ? WS_POPUP | WS_CAPTION | WS_SYSMENU | WS_THICKFRAME : WS_OVERLAPPEDWINDOW) | DS_MODALFRAME;
   tpl.t.cx = 300;
   tpl.t.cy = 200;
   HWND dlg = CreateDialogIndirectParamW(GetModuleHandleW(nullptr), &tpl.t, owner, DialogProc, 0);
