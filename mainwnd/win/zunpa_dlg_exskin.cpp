@@ -99,7 +99,7 @@ void CzunpaDlgExskin::BuildBasePieces() {
   m_areas = ExskinHotAreas(m_skin, Current().list, m_metrics);
 }
 
-int CzunpaDlgExskin::PointedEntry() const { return HoverArea() >= kExAreaRow ? HoverArea() - kExAreaRow : -1; }
+int CzunpaDlgExskin::PointedEntry() const { return m_nPointed >= kExAreaRow ? m_nPointed - kExAreaRow : -1; }
 
 // --- painting ---
 
@@ -140,7 +140,7 @@ void CzunpaDlgExskin::PaintSkinList(Gdiplus::Graphics& graphics) {
 void CzunpaDlgExskin::PaintScrollBar(Gdiplus::Graphics& graphics) {
   Gdiplus::Bitmap* scroll = Picture(kExPicScroll);
   if (!m_metrics.needed || !scroll) return;
-  int area = HoverArea();
+  int area = m_nPointed;
   SkinRect slider = SliderRect(m_skin, m_metrics, Current().list.offset);
   DrawPart(graphics, scroll, area == kExAreaUp ? m_skin.up.hover : m_skin.up.normal, m_skin.upDst);
   DrawPart(graphics, scroll, area == kExAreaDown ? m_skin.down.hover : m_skin.down.normal, m_skin.downDst);

@@ -85,6 +85,11 @@ class CzunpaDlgExskin : public CSkinFrame {
   void OnReskin();
   void CloseAndReopenChannel();
   int PointedEntry() const;
+  // The pointed-at part the look is painted for: told before each repaint
+  // for a new part (the frame's own pointed-at area changes after it), so
+  // moving onto the background repaints with nothing pointed at.
+  void OnAreaChanged(int area) override { m_nPointed = area; }
+  int m_nPointed = 0;
   StyleList& Current() { return m_lists[m_nTab]; }
 
   ExskinSkin m_skin;

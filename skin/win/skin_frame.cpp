@@ -82,6 +82,7 @@ void CSkinFrame::OnMouseHover() {
 }
 
 void CSkinFrame::OnMouseLeave() {
+  if (m_nHover != 0) OnAreaChanged(0);
   ClearHover();
   m_tooltip.UpdateTipText("", this);
   m_nHover = 0;

@@ -40,7 +40,7 @@ class CSkinFrame : public CDialog {
   void CreateTooltip() { m_bWantsTooltip = true; }
 
   // Hover handling of the hot areas. The area under the pointer changed
-  // (called before the look changes).
+  // (called before the look changes; with 0 when the pointer left the frame).
   virtual void OnAreaChanged(int area) {}
   // Drawn over the pieces at every repaint (a frame's list or scroll bar).
   virtual void PaintOver(Gdiplus::Graphics& graphics) {}

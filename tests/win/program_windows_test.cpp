@@ -393,17 +393,22 @@ TEST_F(WindowsTest, SkinRowHighlightGoesWhenThePointerLeavesForTheBackground) {
   ASSERT_NE(entry, list.entries.end());
   const POINT row = {(exskin.client.left + exskin.start) / 2 + 2, (entry->row.top + entry->row.bottom) / 2};
   const RECT r = wintest::WindowRect(frame);
-  auto pixel = [&] { return wintest::ScreenPixel(r.left + row.x, r.top + row.y); };
-  const COLORREF rest = pixel();
+  // The row's pixels along its middle line.
+  auto pixels = [&] {
+    std::string line;
+    for (int x = entry->row.left + 3; x < entry->row.right - 3; x += 7) {
+      COLORREF c = wintest::ScreenPixel(r.left + x, r.top + row.y);
+      line += std::to_string(c) + ",";
+    }
+    return line;
+  };
+  const std::string rest = pixels();
   wintest::PointAt(frame, row.x, row.y);
-  COLORREF pointed = rest;
-  ASSERT_TRUE(wintest::WaitFor([&] { return (pointed = pixel()) != rest; }, 3000)) << "no highlight";
+  ASSERT_TRUE(wintest::WaitFor([&] { return pixels() != rest; }, 3000)) << "no highlight";
   // The background: inside the frame, left of the list, below the title.
   const POINT background = {2, exskin.client.top + 4};
   wintest::PointAt(frame, background.x, background.y);
-  COLORREF seen = pointed;
-  EXPECT_TRUE(wintest::WaitFor([&] { return (seen = pixel()) == rest; }, 3000))
-      << std::hex << "rest " << rest << " pointed " << pointed << " now " << seen;
+  EXPECT_TRUE(wintest::WaitFor([&] { return pixels() == rest; }, 3000)) << "the highlight stays";
 }
 
 TEST_F(WindowsTest, UserPictureReplacedByPngAndGifSurvivesARestart) {

@@ -808,6 +808,11 @@ TEST_F(ChannelProgramTest, ReplaceTextSendsTheNewSentenceOnTheGiftTemplate) {
   EXPECT_EQ(WindowTextOf(Input(panel)), giftText) << "the hidden channel's input box is left alone";
 }
 
+BOOL CALLBACK CountReplaceTextDialogs(HWND w, LPARAM count) {
+  if (IsWindowVisible(w) && GetDlgItem(w, 1014)) ++*reinterpret_cast<int*>(count);
+  return TRUE;
+}
+
 // While a dialog runs over the panel its channel frame is frozen: its close
 // button, Alt+F4 and Ctrl+E do nothing, and one dialog shows.
 TEST_F(ChannelProgramTest, TheChannelFrameWaitsForTheDialogOverItsPanel) {
@@ -845,10 +850,7 @@ TEST_F(ChannelProgramTest, TheChannelFrameWaitsForTheDialogOverItsPanel) {
   EXPECT_TRUE(IsWindowVisible(frame) && IsWindowVisible(panel)) << "closed under its dialog";
   EXPECT_TRUE(IsWindowVisible(dialog));
   int dialogs = 0;
-  EnumWindows([](HWND w, LPARAM count) {
-    if (IsWindowVisible(w) && GetDlgItem(w, 1014)) ++*reinterpret_cast<int*>(count);
-    return TRUE;
-  }, reinterpret_cast<LPARAM>(&dialogs));
+  EnumWindows(CountReplaceTextDialogs, reinterpret_cast<LPARAM>(&dialogs));
   EXPECT_EQ(dialogs, 1);
   // Closed by its own button, the dialog sends nothing; the channel works on.
   const SkinRect& c = extxtSkin_.closeRect;

@@ -8,6 +8,7 @@
 #include <windows.h>
 #include <shlwapi.h>
 
+#include <functional>
 #include <string>
 
 #include "mainwnd/bar_layout.h"
@@ -394,26 +395,27 @@ TEST_F(PictureHotkeyTest, TheSettingsDialogAndTheSkinSelectionHoldThePictureHotk
   ASSERT_TRUE(bar);
   Messenger m(L"qq.exe", 1, kSentence);
   ASSERT_TRUE(m.Top());
-  {  // the skin selection, opened by its bar button
-    const SrcDst& button = bar_.exskin;
-    wintest::ClickAt(bar, (button.dst.left + button.dst.right) / 2, (button.dst.top + button.dst.bottom) / 2);
-    HWND skins = wintest::WaitForVisibleClass(p_.pid, L"#32770", 5000, bar, "换肤");
-    ASSERT_TRUE(skins);
+  const SrcDst& skinButton = bar_.exskin;
+  struct Gate {
+    const char* title;
+    std::function<void()> open;
+  } gates[] = {
+      {"换肤", [&] {  // the skin selection, by its bar button
+         wintest::ClickAt(bar, (skinButton.dst.left + skinButton.dst.right) / 2,
+                          (skinButton.dst.top + skinButton.dst.bottom) / 2);
+       }},
+      {"Zunpa热键设置", [&] { PostMessageW(bar, WM_COMMAND, 32814, 0); }},  // main menu 设置 > 热键设置
+  };
+  for (const Gate& gate : gates) {
+    SCOPED_TRACE(gate.title);
+    gate.open();
+    HWND window = wintest::WaitForVisibleClass(p_.pid, L"#32770", 5000, bar, gate.title);
+    ASSERT_TRUE(window);
     ASSERT_TRUE(PressPictureHotkey(m));
     Sleep(1500);
     EXPECT_EQ(m.Record().find("WM_COPY"), std::string::npos) << m.Record();
-    PostMessageW(skins, WM_CLOSE, 0, 0);
-    ASSERT_TRUE(wintest::WaitFor([&] { return !IsWindowVisible(skins); }, 5000));
-  }
-  {  // the hotkey settings (main menu 设置 > 热键设置)
-    PostMessageW(bar, WM_COMMAND, 32814, 0);
-    HWND settings = wintest::WaitForVisibleClass(p_.pid, L"#32770", 5000, bar, "Zunpa热键设置");
-    ASSERT_TRUE(settings);
-    ASSERT_TRUE(PressPictureHotkey(m));
-    Sleep(1500);
-    EXPECT_EQ(m.Record().find("WM_COPY"), std::string::npos) << m.Record();
-    PostMessageW(settings, WM_CLOSE, 0, 0);
-    ASSERT_TRUE(wintest::WaitFor([&] { return !IsWindow(settings) || !IsWindowVisible(settings); }, 5000));
+    PostMessageW(window, WM_CLOSE, 0, 0);
+    ASSERT_TRUE(wintest::WaitFor([&] { return !IsWindow(window) || !IsWindowVisible(window); }, 5000));
   }
   ASSERT_TRUE(PressPictureHotkey(m));
   ASSERT_TRUE(Pasted(m));
