@@ -2,6 +2,8 @@
 
 #include <commdlg.h>
 
+#include <algorithm>
+
 #include "common/log.h"
 #include "skin/text_limit.h"
 #include "win/afx.h"
@@ -89,6 +91,28 @@ void CzunpaEdit::CenterVertically() {
   SendMessage(EM_SETRECT, 0, reinterpret_cast<LPARAM>(&client));
 }
 
+bool CzunpaEdit::CleanText() {
+  int length = GetWindowTextLengthW(m_hWnd);
+  std::u16string text(static_cast<size_t>(length) + 1, u'\0');
+  GetWindowTextW(m_hWnd, reinterpret_cast<wchar_t*>(text.data()), length + 1);
+  text.resize(static_cast<size_t>(length));
+  CleanedInput cleaned = CleanInputText(text);
+  if (!cleaned.changed) return false;
+  DWORD caret = 0;
+  SendMessage(EM_GETSEL, reinterpret_cast<WPARAM>(&caret), 0);
+  size_t before = CleanInputText(std::u16string_view(text).substr(0, std::min<size_t>(caret, text.size()))).text.size();
+  SetWindowTextW(m_hWnd, reinterpret_cast<const wchar_t*>(cleaned.text.c_str()));  // its change runs the rules again
+  SendMessage(EM_SETSEL, before, static_cast<LPARAM>(before));
+  SendMessage(EM_SCROLLCARET);
+  if (cleaned.droppedUnshowable) {
+    m_bUpdating = true;  // changes while the note is up are undone
+    MessageBoxGbk(m_hWnd, "表情符号和部分特殊文字（如韩文、生僻字）无法显示在图片上，已从输入框中去掉。", "友情提示",
+                  MB_ICONEXCLAMATION);
+    m_bUpdating = false;
+  }
+  return true;
+}
+
 void CzunpaEdit::OnChange() {
   if (m_bUpdating) {
     SetWindowText(m_strLast);
@@ -96,6 +120,7 @@ void CzunpaEdit::OnChange() {
     SendMessage(EM_SCROLLCARET);
     return;
   }
+  if (CleanText()) return;
   m_strCurrent = GetWindowText();
   DWORD start = 0;
   SendMessage(EM_GETSEL, reinterpret_cast<WPARAM>(&start), 0);
