@@ -104,13 +104,35 @@ bool CzunpaEdit::CleanText() {
   SetWindowTextW(m_hWnd, reinterpret_cast<const wchar_t*>(cleaned.text.c_str()));  // its change runs the rules again
   SendMessage(EM_SETSEL, before, static_cast<LPARAM>(before));
   SendMessage(EM_SCROLLCARET);
-  if (cleaned.droppedUnshowable) {
-    m_bUpdating = true;  // changes while the note is up are undone
-    MessageBoxGbk(m_hWnd, "表情符号和部分特殊文字（如韩文、生僻字）无法显示在图片上，已从输入框中去掉。", "友情提示",
-                  MB_ICONEXCLAMATION);
-    m_bUpdating = false;
-  }
+  if (cleaned.droppedUnshowable) NoteDroppedCharacters();
   return true;
+}
+
+void CzunpaEdit::NoteDroppedCharacters() {
+  // Text that arrives while the note is up (the rest of an input method's
+  // phrase, the second half of a surrogate pair) is cleaned without a second note.
+  if (m_bNoting) return;
+  m_bNoting = true;
+  MessageBoxGbk(m_hWnd, "表情符号和部分特殊文字（如韩文、生僻字）无法显示在图片上，已从输入框中去掉。", "友情提示",
+                MB_ICONEXCLAMATION);
+  m_bNoting = false;
+}
+
+// The whole pasted text, its line breaks and tabs as blanks (a one-line box
+// would otherwise keep only the text before the first line break).
+void CzunpaEdit::Paste() {
+  if (!OpenClipboard(m_hWnd)) return;
+  std::u16string text;
+  if (HANDLE data = GetClipboardData(CF_UNICODETEXT)) {
+    if (const auto* chars = static_cast<const char16_t*>(GlobalLock(data))) {
+      text = chars;
+      GlobalUnlock(data);
+    }
+  }
+  CloseClipboard();
+  CleanedInput cleaned = CleanInputText(text);
+  SendMessage(EM_REPLACESEL, TRUE, reinterpret_cast<LPARAM>(cleaned.text.c_str()));
+  if (cleaned.droppedUnshowable) NoteDroppedCharacters();
 }
 
 void CzunpaEdit::OnChange() {
@@ -151,6 +173,11 @@ bool CzunpaEdit::OnMessage(WndEvent& e) {
       SendMessage(EM_SETSEL, static_cast<WPARAM>(-1), -1);
       SendMessage(EM_SCROLLCARET);
       ShowCaret(m_hWnd);
+      return true;
+    case WM_PASTE:
+      if (GetWindowLongW(m_hWnd, GWL_STYLE) & ES_READONLY) return false;
+      Paste();
+      e.result = 0;
       return true;
     case kMsgSelectText: {
       m_mouse = {};

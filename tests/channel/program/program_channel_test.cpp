@@ -880,7 +880,9 @@ TEST_F(ChannelProgramTest, TheInputBoxDropsWhatThePictureCannotShow) {
   struct Case {
     std::wstring typed;
     std::string kept;  // GBK
-  } cases[] = {{L"你好\xD83D\xDE00", "你好"}, {L"\xD842\xDFB7野家", "你好野家"}, {L"한국어", "你好野家"}};
+  } cases[] = {{L"你好\xD83D\xDE00", "你好"}, {L"野家\xD842\xDFB7", "你好野家"}, {L"\xD55C", "你好野家"}};
+  // (Each ends with the character that brings the note: keys typed while it
+  // shows go to the note, as a user's would.)
   for (const Case& c : cases) {
     wintest::TypeUnicode(c.typed);
     HWND note = wintest::WaitForMessageBox("友情提示", 5000);
@@ -934,10 +936,14 @@ TEST_F(ChannelProgramTest, AFailureKeepsTheSentenceSelectedForAnotherTry) {
     SendMessageW(Input(panel), EM_GETSEL, reinterpret_cast<WPARAM>(&start), reinterpret_cast<LPARAM>(&end));
     return start == 0 && end == 4;
   }, 3000)) << start << ".." << end;
-  const size_t sent = StandinLog().size();
+  PageFile before, now;
+  PageContent content;
+  ASSERT_TRUE(NewestPage("YU", content, &before));
   Sleep(300);  // the send pace
   wintest::PressKey(VK_RETURN);
-  EXPECT_TRUE(wintest::WaitFor([&] { return StandinLog().size() > sent; }, 10000)) << "Enter sends it again";
+  EXPECT_TRUE(wintest::WaitFor([&] {
+    return NewestPage("YU", content, &now) && now.number != before.number && EndsWith(content.picture, "err.png");
+  }, 10000)) << "Enter sends it again";
 }
 
 // Saving where no file can be written says so and offers another place.
