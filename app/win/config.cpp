@@ -108,7 +108,7 @@ BOOL LoadActiveSkin() {
     }
     WriteLog(Fmt("加载皮肤失败  %s %s", (fallback + "config.xml").c_str(), fallbackProblem.c_str()));
   }
-  MessageBoxGbk(nullptr, "加载皮肤失败！\nZunpa的默认皮肤也已损坏，请重新安装Zunpa。", "Zunpa", MB_ICONERROR);
+  MessageBoxGbk(nullptr, "加载皮肤失败！", "Zunpa", MB_ICONERROR);
   return FALSE;
 }
 

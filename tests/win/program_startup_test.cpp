@@ -165,13 +165,11 @@ TEST_F(ProgramTest, ASkinThatCannotBeDrawnFallsBackToTheDefaultSkin) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     const std::string folder = program_.path() + "skin\\broken\\";
-    SHFILEOPSTRUCTW copy = {};
-    std::wstring from = Wide(program_.path() + "skin\\peach") + L'\0', to = Wide(folder.substr(0, folder.size() - 1)) + L'\0';
-    copy.wFunc = FO_COPY;
-    copy.pFrom = from.c_str();
-    copy.pTo = to.c_str();
-    copy.fFlags = FOF_NOCONFIRMATION | FOF_NOCONFIRMMKDIR | FOF_SILENT | FOF_NOERRORUI;
-    ASSERT_EQ(SHFileOperationW(&copy), 0);
+    const std::string exe = ZUNPA_EXE;
+    const std::string shipped = exe.substr(0, exe.find_last_of("\\/") + 1) + "skin\\";
+    CreateDirectoryW(Wide(folder).c_str(), nullptr);
+    ASSERT_TRUE(wintest::CopyFolderContents(shipped + "default", program_.path() + "skin\\default"));
+    ASSERT_TRUE(wintest::CopyFolderContents(shipped + "peach", folder));
     c.damage(folder);
     CWinApp profile;
     profile.m_strProfileName = "zunpa";
@@ -182,8 +180,8 @@ TEST_F(ProgramTest, ASkinThatCannotBeDrawnFallsBackToTheDefaultSkin) {
     wintest::SeenBox seen;
     HANDLE answer = CreateThread(nullptr, 0, wintest::AnswerMessageBox, &seen, 0, nullptr);
     wintest::Process p = wintest::Start(exe_, "");
+    WaitForSingleObject(answer, 35000);  // the box first: it has the bar's caption and class
     HWND bar = wintest::WaitForWindow(p.pid, L"#32770", "Zunpa", 60000);
-    WaitForSingleObject(answer, 35000);
     DWORD boxSeen = 0;
     GetExitCodeThread(answer, &boxSeen);
     CloseHandle(answer);
