@@ -284,6 +284,20 @@ class ChannelProgramTest : public testing::Test {
 
   std::string StandinLog() const { return channeltest::ReadFile(ZUNPA_STANDIN_LOG); }
 
+  // Ctrl+S in the page view; the save dialog once it shows. (A second try
+  // when the keys went elsewhere: under Wine the activation can still be on
+  // its way to the panel after a click.)
+  HWND OpenSaveDialog(HWND panel) {
+    HWND dialog = nullptr;
+    for (int attempt = 0; attempt < 2 && !dialog; ++attempt) {
+      wintest::ClickAt(View(panel), 10, 5);
+      wintest::PressKey('S', true);
+      dialog = wintest::WaitForVisibleClass(p_.pid, L"#32770", 8000, bar_hwnd_, "另存为");
+      if (!dialog) dialog = wintest::WaitForVisibleClass(p_.pid, L"#32770", 2000, bar_hwnd_, "Save As");
+    }
+    return dialog;
+  }
+
   wintest::ProgramFolder program_{true};
   wintest::Process p_;
   HWND bar_hwnd_ = nullptr;
@@ -477,20 +491,11 @@ TEST_F(ChannelProgramTest, SaveAppendsTheExtensionAndAsksBeforeReplacing) {
   const std::string picture = channeltest::ReadFile(page.picture);
   ASSERT_FALSE(picture.empty());
   wintest::TempFolder target;
-  HWND view = View(panel);
 
   // Ctrl+S in the page view, a name typed into the save dialog, Enter; the
   // replace question answered when it comes.
-  // (A second try when the keys went elsewhere: under Wine the activation can
-  // still be on its way to the panel after a click.)
   auto save = [&](const std::string& name, int answer) -> std::string {
-    HWND dialog = nullptr;
-    for (int attempt = 0; attempt < 2 && !dialog; ++attempt) {
-      wintest::ClickAt(view, 10, 5);
-      wintest::PressKey('S', true);
-      dialog = wintest::WaitForVisibleClass(p_.pid, L"#32770", 8000, bar_hwnd_, "另存为");
-      if (!dialog) dialog = wintest::WaitForVisibleClass(p_.pid, L"#32770", 2000, bar_hwnd_, "Save As");
-    }
+    HWND dialog = OpenSaveDialog(panel);
     if (!dialog) return "no save dialog";
     Sleep(300);
     wintest::TypeText(target.path() + name);
@@ -957,13 +962,7 @@ TEST_F(ChannelProgramTest, SavingWhereNoFileCanBeWrittenSaysSoAndOffersAnotherPl
   wintest::TempFolder target;
   HeldFile busy(target.path() + "busy.png", "held by another program");
   ASSERT_TRUE(busy.Held());
-  HWND dialog = nullptr;
-  for (int attempt = 0; attempt < 2 && !dialog; ++attempt) {
-    wintest::ClickAt(View(panel), 10, 5);
-    wintest::PressKey('S', true);
-    dialog = wintest::WaitForVisibleClass(p_.pid, L"#32770", 8000, bar_hwnd_, "另存为");
-    if (!dialog) dialog = wintest::WaitForVisibleClass(p_.pid, L"#32770", 2000, bar_hwnd_, "Save As");
-  }
+  HWND dialog = OpenSaveDialog(panel);
   ASSERT_TRUE(dialog);
   Sleep(300);
   wintest::TypeText(target.path() + "busy");  // busy.png exists: the replace question first
