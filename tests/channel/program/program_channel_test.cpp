@@ -284,6 +284,18 @@ class ChannelProgramTest : public testing::Test {
 
   std::string StandinLog() const { return channeltest::ReadFile(ZUNPA_STANDIN_LOG); }
 
+  // The program against the stand-in with a blended picture in its chat
+  // channel, ready for the next command; the panel (null on failure).
+  HWND StartWithAResult(PageContent& page) {
+    if (!StartProgram(ZUNPA_STANDIN_PORT)) return nullptr;
+    HWND panel = OpenChannel(kChat);
+    if (!panel) return nullptr;
+    Send(panel, "今天好累");
+    page = WaitForResult(kChat);
+    if (!wintest::WaitFor([&] { return IsWindowEnabled(GetDlgItem(panel, 1003)); }, 5000)) return nullptr;
+    return panel;
+  }
+
   // Ctrl+S in the page view; the save dialog once it shows. (A second try
   // when the keys went elsewhere: under Wine the activation can still be on
   // its way to the panel after a click.)
@@ -482,12 +494,9 @@ TEST_F(ChannelProgramTest, CopyPutsThePictureOnTheClipboardInThreeFormats) {
 }
 
 TEST_F(ChannelProgramTest, SaveAppendsTheExtensionAndAsksBeforeReplacing) {
-  ASSERT_TRUE(StartProgram(ZUNPA_STANDIN_PORT));
-  HWND panel = OpenChannel(kChat);
+  PageContent page;
+  HWND panel = StartWithAResult(page);
   ASSERT_TRUE(panel);
-  Send(panel, "今天好累");
-  PageContent page = WaitForResult(kChat);
-  ASSERT_TRUE(wintest::WaitFor([&] { return IsWindowEnabled(GetDlgItem(panel, 1003)); }, 5000));
   const std::string picture = channeltest::ReadFile(page.picture);
   ASSERT_FALSE(picture.empty());
   wintest::TempFolder target;
@@ -953,12 +962,9 @@ TEST_F(ChannelProgramTest, AFailureKeepsTheSentenceSelectedForAnotherTry) {
 
 // Saving where no file can be written says so and offers another place.
 TEST_F(ChannelProgramTest, SavingWhereNoFileCanBeWrittenSaysSoAndOffersAnotherPlace) {
-  ASSERT_TRUE(StartProgram(ZUNPA_STANDIN_PORT));
-  HWND panel = OpenChannel(kChat);
+  PageContent page;
+  HWND panel = StartWithAResult(page);
   ASSERT_TRUE(panel);
-  Send(panel, "今天好累");
-  PageContent page = WaitForResult(kChat);
-  ASSERT_TRUE(wintest::WaitFor([&] { return IsWindowEnabled(GetDlgItem(panel, 1003)); }, 5000));
   wintest::TempFolder target;
   HeldFile busy(target.path() + "busy.png", "held by another program");
   ASSERT_TRUE(busy.Held());
