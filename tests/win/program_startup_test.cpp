@@ -180,15 +180,19 @@ TEST_F(ProgramTest, ASkinThatCannotBeDrawnFallsBackToTheDefaultSkin) {
     wintest::SeenBox seen;
     HANDLE answer = CreateThread(nullptr, 0, wintest::AnswerMessageBox, &seen, 0, nullptr);
     wintest::Process p = wintest::Start(exe_, "");
-    WaitForSingleObject(answer, 35000);  // the box first: it has the bar's caption and class
-    HWND bar = wintest::WaitForWindow(p.pid, L"#32770", "Zunpa", 60000);
+    WaitForSingleObject(answer, 35000);
     DWORD boxSeen = 0;
     GetExitCodeThread(answer, &boxSeen);
     CloseHandle(answer);
     EXPECT_EQ(boxSeen, 1u);
     EXPECT_EQ(Narrow(seen.text), "皮肤加载失败：\n" + folder + "\n该皮肤已损坏或不完整，Zunpa已换回默认皮肤。");
-    ASSERT_TRUE(bar) << Log();
-    EXPECT_TRUE(wintest::WaitFor([&] { return IsWindowVisible(bar); }, 10000));
+    // The bar in the default skin's size (the box before it has the bar's caption and class).
+    HWND bar = nullptr;
+    EXPECT_TRUE(wintest::WaitFor([&] {
+      bar = wintest::WaitForVisibleClass(p.pid, L"#32770", 100, nullptr, "Zunpa");
+      RECT r = bar ? wintest::WindowRect(bar) : RECT{};
+      return r.right - r.left == 360 && r.bottom - r.top == 60;
+    }, 20000)) << Log();
     EXPECT_EQ(profile.GetProfileString("skin", "path"), program_.path() + "skin\\default\\");
     std::string log = Log();
     size_t line = log.find("------加载皮肤失败  " + folder + "config.xml");
