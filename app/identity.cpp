@@ -1,7 +1,6 @@
 #include "app/identity.h"
 
 #include <cstdio>
-#include <cstring>
 
 #include "service/des.h"
 #include "service/encoding.h"
@@ -17,13 +16,14 @@ std::string UpToFirstZero(const uint8_t* bytes, size_t size) {
   return std::string(reinterpret_cast<const char*>(bytes), n);
 }
 
+// The whole blocks of the result (zero bytes included).
 std::string Run(const std::string& input, const std::string& key, DesDirection direction) {
   uint8_t area[kCipherArea] = {};
   size_t rounded = (input.size() + 7) / 8 * 8;
   if (input.empty() || rounded > kCipherArea) return "";
   if (!RunDes(area, reinterpret_cast<const uint8_t*>(input.data()), input.size(), key.data(), key.size(), direction))
     return "";
-  return UpToFirstZero(area, rounded);
+  return std::string(reinterpret_cast<const char*>(area), rounded);
 }
 
 }  // namespace
@@ -39,13 +39,17 @@ std::string FormatMachineId(const std::string& macAddress, uint32_t tickCount, b
 }
 
 std::string EncipherMachineId(const std::string& machineId, const std::string& key) {
+  // Every enciphered byte is kept: a zero byte inside the blocks is part of them.
   return Base64Encode(Run(machineId, key, DES_ENCRYPT));
 }
 
 std::string DecipherMachineId(const std::string& stored, const std::string& key) {
   std::string bytes = Base64Decode(stored);
-  bytes = bytes.substr(0, std::strlen(bytes.c_str()));
-  return Run(bytes, key, DES_DECRYPT);
+  // Identities stored by earlier versions end at the first zero byte of their
+  // blocks: that byte was a zero, the rest of its block is lost (zero padding).
+  if (bytes.size() % 8 != 0) bytes += '\0';
+  std::string plain = Run(bytes, key, DES_DECRYPT);
+  return UpToFirstZero(reinterpret_cast<const uint8_t*>(plain.data()), plain.size());
 }
 
 std::string DefaultCipherKey() { return ZUNPA_DES_KEY; }

@@ -10,12 +10,13 @@
 std::string FormatMachineId(const std::string& macAddress, uint32_t tickCount, bool silent);
 
 // Enciphers the id (zero-padded to whole blocks) into a zeroed 260-byte area and
-// gives the Base64 text of the bytes before the first zero byte; "" when there
-// are none (the plain id then stays in use) or the id does not fit the area.
+// gives the Base64 text of all its blocks; "" when the id is empty or does not
+// fit the area (the plain id then stays in use).
 std::string EncipherMachineId(const std::string& machineId, const std::string& key);
 
-// The reverse, for the usage report: Base64-decode, cut at the first zero byte,
-// decipher into a zeroed 260-byte area, cut at the first zero byte.
+// The reverse, for the usage report: Base64-decode, decipher the whole blocks
+// into a zeroed 260-byte area, cut at the first zero byte. A text cut at a zero
+// byte by an earlier version gives its whole blocks back (the cut one is lost).
 std::string DecipherMachineId(const std::string& stored, const std::string& key);
 
 // The cipher key of this build (a deployment setting).

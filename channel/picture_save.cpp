@@ -17,6 +17,10 @@ std::string SaveTargetPath(const std::string& chosenPath, const std::string& ext
 
 std::string ReplaceQuestionText(const std::string& path) { return path + "已存在。\n要替换它吗?"; }
 
+std::string SaveFailedQuestionText(const std::string& path, const std::string& reason) {
+  return "图片没有保存成功：\n" + path + (reason.empty() ? "" : "\n" + reason) + "\n要另选一个位置保存吗?";
+}
+
 SaveResult SavePicture(const std::string& picturePath, const std::string& chosenPath, const SaveOperations& ops) {
   std::string target = SaveTargetPath(chosenPath, PictureExtension(picturePath));
   if (target != chosenPath && ops.exists(target) && !ops.askReplace(target)) return SaveResult::Cancelled;

@@ -20,6 +20,10 @@ std::string SaveTargetPath(const std::string& chosenPath, const std::string& ext
 std::string ReplaceQuestionText(const std::string& path);
 inline constexpr char kReplaceQuestionCaption[] = "另存为";
 
+// When the picture could not be saved: the path, the system's reason and the
+// offer to choose another place (caption "Zunpa", Yes/No).
+std::string SaveFailedQuestionText(const std::string& path, const std::string& reason);
+
 enum class SaveResult { Saved, Cancelled, Failed };
 
 // What saving needs from the platform.

@@ -72,11 +72,11 @@ int ResultPageHost::NextRandom() { return std::rand(); }
 
 namespace {
 
-void FailureBoxOncePerRun(ResultPageHost& host) {
+void FailureBoxOncePerRun(ResultPageHost& host, const std::string& text) {
   int& shown = ProcessPageCounters().failureBoxes;
   if (shown != 0) return;
   ++shown;
-  host.ShowRefreshFailureBox();
+  host.ShowRefreshFailureBox(text);
 }
 
 std::string PictureFor(const PanelPage& page) {
@@ -110,10 +110,12 @@ void RefreshResultPage(PanelPage& page, ResultPageHost& host) {
       const auto& tips = PanelTips();
       tip = tips[static_cast<unsigned>(host.NextRandom()) % tips.size()];
     }
-    if (!host.WritePage(page.pagePath, ResultPageText(picture, layout, tip))) {
+    const std::string text = ResultPageText(picture, layout, tip);
+    if (!host.WritePage(page.pagePath, text)) {
       WriteLog(Fmt("Refresh 创建文件失败 %s", page.pagePath.c_str()));
       page.refreshing = false;
-      FailureBoxOncePerRun(host);
+      host.ShowPageText(text);
+      FailureBoxOncePerRun(host, TempFolderFailureText(page.tempFolder));
       return;
     }
     if (host.FileExists(page.pagePath)) {
@@ -122,11 +124,12 @@ void RefreshResultPage(PanelPage& page, ResultPageHost& host) {
         host.Navigate(page.pagePath);
       } else {
         WriteLog(Fmt("Refresh 刷新界面超时,显示图片失败 %d", ready));
-        FailureBoxOncePerRun(host);
+        FailureBoxOncePerRun(host, kRefreshFailureText);
       }
     }
     page.refreshing = false;
-    if (page.state != Loading) host.SetInputText(page.hint);
+    // A result empties the box; a failure leaves the user's sentence in it.
+    if (page.state == Initial || page.state == Done) host.SetInputText(page.hint);
   } catch (...) {
     WriteLog(Fmt("Refresh 异常 %s", LastErrorText().c_str()));
     page.refreshing = false;

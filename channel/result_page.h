@@ -54,14 +54,16 @@ class ResultPageHost {
   // The page view's ready state once idle, or the last one after 5 s.
   virtual int WaitBrowserIdle() = 0;
   virtual void Navigate(const std::string& pagePath) = 0;
-  // "刷新界面失败！…", caption "Zunpa", owned by the panel.
-  virtual void ShowRefreshFailureBox() = 0;
+  // Shows a page that could not be written from its text.
+  virtual void ShowPageText(const std::string& bytes) = 0;
+  // The refresh failure box (caption "Zunpa", owned by the panel) with this text.
+  virtual void ShowRefreshFailureBox(const std::string& text) = 0;
   virtual void SetInputText(const std::string& text) = 0;
   // The C library's pseudo-random generator by default.
   virtual int NextRandom();
 };
 
-// The refresh text of the failure box.
+// The text of the failure box when the page view did not get ready.
 extern const char kRefreshFailureText[];
 
 // The page data of one panel (members of the panel, read and written here).
@@ -76,6 +78,7 @@ struct PanelPage {
   std::string pagePath;      // the last page written
 };
 
-// Rewrites the page for the panel's state and shows it. A refresh while one
-// of the same panel runs returns at once.
+// Rewrites the page for the panel's state and shows it (from its text when the
+// temp folder takes no file: the box then says what to do). A refresh while
+// one of the same panel runs returns at once.
 void RefreshResultPage(PanelPage& page, ResultPageHost& host);

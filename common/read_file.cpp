@@ -29,6 +29,11 @@ bool RemoveFile(const std::string& gbkPath) {
 #endif
 }
 
+bool MakeRoomForFile(const std::string& gbkPath) {
+  errno = 0;
+  return RemoveFile(gbkPath) || errno == ENOENT;
+}
+
 bool ReadWholeFile(const std::string& gbkPath, std::string& bytes, int& error) {
   errno = 0;
   FILE* file = OpenForReading(gbkPath);

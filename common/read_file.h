@@ -14,3 +14,6 @@ inline bool ReadWholeFile(const std::string& gbkPath, std::string& bytes) {
 
 // Deletes the file; false when it could not be deleted.
 bool RemoveFile(const std::string& gbkPath);
+// Deletes a file of that name before a new one is written there; true when
+// none is left (deleted, or there was none).
+bool MakeRoomForFile(const std::string& gbkPath);

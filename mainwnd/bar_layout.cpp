@@ -1,5 +1,6 @@
 #include "mainwnd/bar_layout.h"
 
+#include "skin/picture_info.h"
 #include "skin/skin_layout.h"
 
 namespace {
@@ -49,6 +50,18 @@ void ReadBarSkin(CXmlReader& reader, const std::string& skinFolder, bool ownDraw
   ReadMoved(reader, "menu", skin.menu, skin.offx, skin.offy);
   ReadMoved(reader, "tray", skin.tray, skin.offx, skin.offy);
   reader.LeaveElement();
+}
+
+std::string BarDrawProblem(CXmlReader& reader, const std::string& skinFolder, bool ownDraw) {
+  BarSkin skin;
+  ReadBarSkin(reader, skinFolder, ownDraw, skin);
+  for (const std::string* picture : {&skin.bg, &skin.chncover, &skin.funccover}) {
+    if (picture->empty() || *picture == skinFolder) continue;  // not named (a skin without a bar section)
+    PictureFormat format = ReadPictureFile(*picture).format;
+    if (format == PictureFormat::Missing) return "picture " + *picture + " is missing";
+    if (!IsPicture(format)) return "picture " + *picture + " does not decode";
+  }
+  return "";
 }
 
 PieceList BarPieces(const BarSkin& skin, bool ownDraw, int mode, int faceWidth, int faceHeight) {

@@ -40,6 +40,11 @@ struct BarSkin {
 // `skin` as they were; pictures of a missing variant become the folder path.
 void ReadBarSkin(CXmlReader& reader, const std::string& skinFolder, bool ownDraw, BarSkin& skin);
 
+// What keeps the bar of this style from being drawn: a picture it names (the
+// bar, the two button covers) missing or undecodable; "" when it can be
+// drawn. A skin whose bar cannot be drawn has failed to load.
+std::string BarDrawProblem(CXmlReader& reader, const std::string& skinFolder, bool ownDraw);
+
 // The base pieces for a channel mode: 0 the user picture (owner-drawn style;
 // its picture is `faceSize` big), 1 the bar, 2 the pressed channel button.
 PieceList BarPieces(const BarSkin& skin, bool ownDraw, int mode, int faceWidth, int faceHeight);

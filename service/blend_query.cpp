@@ -17,8 +17,8 @@ std::string BuildBlendRequest(const BlendQuery& q) {
     r += keywords + "&tid=" + q.templateId;
     r += q.reuse ? "&rt=1" : "&rt=2";
   }
-  r += "&s=2&p=" + q.partner;
-  r += "&c=" + (q.silent ? EncodeUTF8(q.machineId) : q.machineId);
+  r += "&s=2&p=" + EscapeRawValue(q.partner);
+  r += "&c=" + (q.silent ? EncodeUTF8(q.machineId) : EscapeRawValue(q.machineId));
   return r;
 }
 
@@ -54,6 +54,6 @@ std::string BuildUsageRequest(const std::string& path, const std::string& heldMa
   std::string machineId = jiami == "TRUE" ? DecipherMachineId(heldMachineId, cipherKey) : heldMachineId;
   std::string r = path;
   if (!userId.empty()) r += "&tuid=" + EncodeUTF8(userId);
-  r += "&p=" + partner + "&c=" + machineId;
+  r += "&p=" + EscapeRawValue(partner) + "&c=" + EscapeRawValue(machineId, true);
   return r;
 }

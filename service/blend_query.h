@@ -23,8 +23,8 @@ struct BlendQuery {
   std::string templateId;      // decimal
   std::string keywords;        // escaped with EncodeUTF8
   bool reuse = false;          // picture gift: rt=1 (reuse the shown template) else rt=2
-  std::string partner;         // not escaped
-  std::string machineId;       // as held
+  std::string partner;         // only its control bytes and blanks escaped
+  std::string machineId;       // as held (control bytes and blanks escaped)
   bool silent = false;         // escape the machine id
 };
 
@@ -50,6 +50,7 @@ std::string DownloadFileName(const std::string& folder, int counter, Channel cha
 
 // The usage report: "/RecUsed?t=2", "&tuid=" when there is a user id, "&p="
 // and the partner, "&c=" and the plain machine id (deciphered when the stored
-// "JIAMI" value is "TRUE").
+// "JIAMI" value is "TRUE"); anything but printable ASCII in the id is
+// percent-escaped.
 std::string BuildUsageRequest(const std::string& path, const std::string& heldMachineId, const std::string& jiami,
                               const std::string& partner, const std::string& userId, const std::string& cipherKey);

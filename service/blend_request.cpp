@@ -9,6 +9,11 @@
 #include "skin/picture_info.h"
 #include "zunpa_settings.h"
 
+std::string TempFolderFailureText(const std::string& tempFolder) {
+  return "Zunpa无法在临时文件夹里写入文件：\n" + tempFolder +
+         "\n请检查磁盘是否已满、这个文件夹是否可以写入（是否只读、是否被其他程序占用），然后再发送一次。";
+}
+
 BlendRequest::BlendRequest(Channel channel, ClientValues values, SentenceLookup* lookup)
     : channel_(channel),
       values_(std::move(values)),
@@ -127,15 +132,23 @@ bool BlendRequest::DownLoadFile(const std::string& addresses) {
     std::string address = FirstAddress(addresses);
     ++downloadCounter_;
     std::string file = DownloadFileName(values_.tempFolder, downloadCounter_, channel_, address);
+    // A file of this name from an earlier request or run is never taken for the new picture.
+    bool unwritable = !MakeRoomForFile(file);
     std::string error;
-    bool downloaded = download_ && download_(address, file, downloadLimitMs_, error);
-    // A reply that is not a picture (an error page behind a good address, say) is no result.
-    if (downloaded && !IsPicture(ReadPictureFile(file).format)) {
-      RemoveFile(file);
-      downloaded = false;
+    bool downloaded = !unwritable && download_ && download_(address, file, downloadLimitMs_, error);
+    // What arrived must be a picture (not an error page behind a good address, say).
+    if (downloaded) {
+      PictureFormat format = ReadPictureFile(file).format;
+      unwritable = format == PictureFormat::Missing;  // reported done, nothing written
+      downloaded = IsPicture(format);
+      if (!downloaded) RemoveFile(file);
     }
     if (!downloaded) {
       WriteLog("DownLoadFile    下载融和结果失败");
+      if (unwritable) {
+        WriteLog(Fmt("DownLoadFile 无法写入文件 %s", file.c_str()));
+        if (box_ && !aborted_) box_(TempFolderFailureText(values_.tempFolder));
+      }
       return false;
     }
     files_.push_back(file);

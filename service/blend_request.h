@@ -44,6 +44,9 @@ struct ClientValues {
   std::string cipherKey;
 };
 
+// What the user is told when the temp folder takes no file (pictures, pages).
+std::string TempFolderFailureText(const std::string& tempFolder);
+
 using Downloader = std::function<bool(const std::string& address, const std::string& file, unsigned limitMs,
                                       std::string& error)>;
 
@@ -79,8 +82,9 @@ class BlendRequest {
   void SetReuse(bool reuse) { reuse_ = reuse; }
   bool Reuse() const { return reuse_; }
 
-  // Downloads the first of the addresses; true when the file is on disk (or
-  // the text was empty).
+  // Downloads the first of the addresses; true when a new picture file is on
+  // disk (or the text was empty). A file that cannot be replaced or written
+  // is a failure that the failure box tells the user about.
   bool DownLoadFile(const std::string& addresses);
 
   Channel GetChannel() const { return channel_; }

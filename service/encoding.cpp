@@ -21,6 +21,24 @@ int Base64Value(char c) {
 
 }  // namespace
 
+bool IsControlByte(unsigned char c) { return c < 0x20 || c == 0x7F; }
+
+std::string EscapeRawValue(std::string_view value, bool printableOnly) {
+  static const char kHex[] = "0123456789ABCDEF";
+  std::string out;
+  out.reserve(value.size());
+  for (unsigned char c : value) {
+    if (IsControlByte(c) || c == ' ' || (printableOnly && c >= 0x80)) {
+      out += '%';
+      out += kHex[c >> 4];
+      out += kHex[c & 15];
+    } else {
+      out += static_cast<char>(c);
+    }
+  }
+  return out;
+}
+
 std::string EncodeUTF8(std::string_view gbk) {
   try {
     std::u16string wide;
@@ -31,7 +49,7 @@ std::string EncodeUTF8(std::string_view gbk) {
     out.reserve(utf8.size() * 3);
     static const char kHex[] = "0123456789ABCDEF";
     for (unsigned char c : utf8) {
-      if (c >= 0x80) {
+      if (c >= 0x80 || IsControlByte(c)) {
         out += '%';
         out += kHex[c >> 4];
         out += kHex[c & 15];

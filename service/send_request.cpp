@@ -34,8 +34,8 @@ std::string SendRequest(HttpConnection* connection, const std::string& request, 
   }
   if (!sent) {
     if (check == ReplyCheck::Url) {
-      if (box) box(kNetworkFailureText);
       WriteLog(Fmt("SendRequest异常 %s", error.c_str()));
+      if (box) box(kNetworkFailureText);
     }
     return kExceptionReply;
   }

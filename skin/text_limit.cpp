@@ -1,5 +1,7 @@
 #include "skin/text_limit.h"
 
+#include "common/codepage.h"
+
 namespace {
 // Byte length of the first `limit` characters, and the character count.
 size_t PrefixBytes(const std::string& text, int limit, int& count) {
@@ -31,4 +33,33 @@ LimitedText ApplyTextLimit(const std::string& text, const std::string& lastAccep
   size_t cut = PrefixBytes(text, limit, count);
   if (count <= limit) return {text, false};
   return {caretAtEnd ? text.substr(0, cut) : lastAccepted, true};
+}
+
+bool ShowableInGbk(char16_t c) {
+  if (c >= 0xD800 && c <= 0xDFFF) return false;
+  std::string gbk;
+  std::u16string back;
+  return zunpa::Utf16ToGbk(std::u16string_view(&c, 1), gbk) && zunpa::GbkToUtf16(gbk, back, true) && back.size() == 1 &&
+         back[0] == c;
+}
+
+CleanedInput CleanInputText(std::u16string_view text) {
+  CleanedInput out;
+  out.text.reserve(text.size());
+  bool lastWasBreak = false;
+  for (char16_t c : text) {
+    bool breakChar = c == u'\r' || c == u'\n' || c == u'\t';
+    if (breakChar) {
+      if (!lastWasBreak) out.text += u' ';
+    } else if (c < 0x20 || c == 0x7F) {
+      // dropped
+    } else if (c < 0x80 || ShowableInGbk(c)) {
+      out.text += c;
+    } else {
+      out.droppedUnshowable = true;
+    }
+    lastWasBreak = breakChar;
+  }
+  out.changed = out.text != text;
+  return out;
 }

@@ -8,6 +8,9 @@
 #include "app/win/zunpa_app.h"
 #include "common/log.h"
 #include "common/syserror.h"
+#include "mainwnd/bar_layout.h"
+#include "skin/skin_layout.h"
+#include "win/afx.h"
 #include "res/resource.h"
 
 namespace {
@@ -74,6 +77,39 @@ BOOL InitPaths() {
   g_strVersion = LoadResourceString(IDS_VERSION);
   g_strUrlMore = LoadResourceString(IDS_URL_MORE);
   return TRUE;
+}
+
+namespace {
+
+// Why the skin cannot be used ("" when it can): its layout file, or its bar.
+// Loads the layout file into the program-wide reader.
+std::string SkinProblem(const std::string& skinFolder) {
+  if (!LoadLayoutFile(SkinReader(), skinFolder)) return "config.xml: " + SkinReader().ParseReport();
+  return BarDrawProblem(SkinReader(), skinFolder, g_bOwnDraw);
+}
+
+}  // namespace
+
+BOOL LoadActiveSkin() {
+  const std::string problem = SkinProblem(g_strSkinFolder);
+  if (problem.empty()) return TRUE;
+  WriteLog(Fmt("加载皮肤失败  %s %s", (g_strSkinFolder + "config.xml").c_str(), problem.c_str()));
+  const std::string fallback = g_strAppFolder + "skin\\default\\";
+  if (g_strSkinFolder != fallback) {
+    const std::string fallbackProblem = SkinProblem(fallback);
+    if (fallbackProblem.empty()) {
+      const std::string failed = g_strSkinFolder;
+      g_strSkinFolder = fallback;
+      AfxGetApp()->WriteProfileString("skin", "path", fallback.c_str());
+      WriteLog(Fmt("换回默认皮肤 %s", fallback.c_str()));
+      MessageBoxGbk(nullptr, Fmt("皮肤加载失败：\n%s\n该皮肤已损坏或不完整，Zunpa已换回默认皮肤。", failed.c_str()), "Zunpa",
+                    MB_ICONWARNING);
+      return TRUE;
+    }
+    WriteLog(Fmt("加载皮肤失败  %s %s", (fallback + "config.xml").c_str(), fallbackProblem.c_str()));
+  }
+  MessageBoxGbk(nullptr, "加载皮肤失败！", "Zunpa", MB_ICONERROR);
+  return FALSE;
 }
 
 BOOL ReadProfile() {

@@ -10,6 +10,10 @@
 BOOL InitPaths();
 BOOL ReadAppFolder();
 BOOL ReadProfile();
+// Loads the active skin's layout file; a skin that cannot be drawn is replaced
+// by the shipped default skin (the user told, the log says why, the profile
+// written back). FALSE when the default skin cannot be drawn either.
+BOOL LoadActiveSkin();
 // Machine identity, partner and referral id from "ruvo.ini" (created at the
 // first start; the identity enciphered at the first start that finds JIAMI empty).
 void InitIdentity();

@@ -40,5 +40,6 @@ int CzunpaApp::InitTagLibraries() {
     else
       giftFailed = false;
   }
-  return (chatFailed ? 1 : 0) + (giftFailed ? 2 : 0);
+  m_nFailedLibraries = (chatFailed ? 1 : 0) + (giftFailed ? 2 : 0);
+  return m_nFailedLibraries;
 }

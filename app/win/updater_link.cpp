@@ -8,6 +8,7 @@
 #include "app/win/config.h"
 #include "app/win/zunpa_app.h"
 #include "common/log.h"
+#include "win/afx.h"
 #include "win/msg_wait.h"
 
 DWORD g_dwCloseUpdaterWaitMs = 10000;
@@ -15,6 +16,10 @@ DWORD g_dwCloseUpdaterWaitMs = 10000;
 namespace {
 
 constexpr DWORD kElevationRequired = 740;  // ERROR_ELEVATION_REQUIRED
+
+constexpr char kNoLibraryText[] =
+    "图聊和图礼的标签库都已损坏，修复没有成功，Zunpa不能启动。\n"
+    "请检查网络连接后再启动Zunpa（启动时会再次修复）；如果仍然不行，请重新安装Zunpa。";
 
 // Starts the updater; the process handle, or null when it could not start.
 HANDLE LaunchUpdater(const std::string& arguments) {
@@ -58,7 +63,11 @@ BOOL CzunpaApp::StartUpdater(int failedLibraries) {
   WaitResult r = WaitDispatching(updater, INFINITE, true);
   CloseHandle(updater);
   if (r == WaitResult::Quit) return FALSE;
-  return InitTagLibraries() == 0;
+  // The program starts with the channel whose library loads.
+  if (InitTagLibraries() != 3) return TRUE;
+  WriteLog("标签库修复失败，程序不能启动！");
+  MessageBoxGbk(nullptr, kNoLibraryText, "Zunpa", MB_ICONERROR);
+  return FALSE;
 }
 
 void CzunpaApp::LaunchPendingUpdater() {

@@ -121,7 +121,7 @@ int CzunpaApp::ExitInstance() {
 BOOL CzunpaApp::InitConfig() {
   InitPaths();
   ReadProfile();
-  if (g_strSkinFolder.empty() || !LoadSkinLayout(g_strSkinFolder)) return FALSE;
+  if (g_strSkinFolder.empty() || !LoadActiveSkin()) return FALSE;
   CheckAutoStart();
   SetRegOfIEMode();
   InitIdentity();

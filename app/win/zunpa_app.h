@@ -18,10 +18,13 @@ class CzunpaApp : public CWinApp {
   int ExitInstance() override;
 
   BOOL InitConfig();
-  // Loads both tag libraries; failure bits: 1 picture chat, 2 picture gift.
+  // Loads both tag libraries; failure bits: 1 picture chat, 2 picture gift
+  // (kept in m_nFailedLibraries).
   int InitTagLibraries();
   // Starts the updater (failure bits of InitTagLibraries: a repair run that is
-  // waited for); FALSE ends the program.
+  // waited for); FALSE ends the program, which happens when neither library
+  // loads after the repair. One that still fails leaves its channel telling
+  // the user that it needs repair; the next start repairs it again.
   // Without a repair run the updater is started later, by LaunchPendingUpdater
   // once the bar is shown, so that the two start-ups do not compete.
   BOOL StartUpdater(int failedLibraries);
@@ -35,6 +38,7 @@ class CzunpaApp : public CWinApp {
 
   taglib::TagIndex m_tagIndexChat;  // picture chat library (bin\\GT)
   taglib::TagIndex m_tagIndexGift;  // picture gift library (bin\\GP)
+  int m_nFailedLibraries = 0;       // of the last InitTagLibraries
 
  private:
   ULONG_PTR m_gdiplusToken = 0;

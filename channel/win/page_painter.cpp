@@ -64,6 +64,12 @@ std::string PagePainter::Stamp(const std::string& gbkPath) {
 }
 
 bool PagePainter::Load(const std::string& gbkPagePath) {
+  std::string page;
+  if (!ReadWholeFile(gbkPagePath, page)) page.clear();
+  return LoadText(page);
+}
+
+bool PagePainter::LoadText(const std::string& page) {
   // The picture shown until now is kept aside: the panel's pages go back and
   // forth between the same few pictures (the waiting picture above all).
   if (picture_ && !stamp_.empty()) {
@@ -74,8 +80,7 @@ bool PagePainter::Load(const std::string& gbkPagePath) {
   }
   Clear();
   stamp_.clear();
-  std::string page;
-  if (!ReadWholeFile(gbkPagePath, page) || !ReadResultPage(page, content_)) return false;
+  if (page.empty() || !ReadResultPage(page, content_)) return false;
   stamp_ = Stamp(content_.picture);
   if (kept_ && !stamp_.empty() && stamp_ == keptStamp_) picture_ = std::move(kept_);
   else picture_ = DecodePictureFile(content_.picture);

@@ -32,6 +32,8 @@ class PagePainter {
   // read or names no picture; a picture that cannot be decoded leaves the page
   // white (with its tip). Either way the old page is gone.
   bool Load(const std::string& gbkPagePath);
+  // The same with the page's text (a page that could not be written).
+  bool LoadText(const std::string& page);
   void Clear();
 
   const PageContent& Content() const { return content_; }

@@ -81,8 +81,10 @@ unsigned __stdcall ThreadPostRequest(void* parameter) {
     run.Talk([&] { Enable(w.copy, picture); });
     run.Talk([&] { Enable(w.send, true); });
     run.Talk([&] { Enable(w.input, true); });
+    // After a failure the sentence stays selected: Enter sends it again, typing replaces it.
+    const WPARAM from = picture ? static_cast<WPARAM>(-1) : 0;
     run.Talk([&] {
-      if (w.input) SendMessageW(w.input, kMsgInputFocus, static_cast<WPARAM>(-1), static_cast<LPARAM>(-1));
+      if (w.input) SendMessageW(w.input, kMsgInputFocus, from, static_cast<LPARAM>(-1));
     });
   } catch (...) {
     WriteLog(Fmt("ThreadPostRequest %s", LastErrorText().c_str()));

@@ -18,6 +18,6 @@ bool WinResultPageHost::WritePage(const std::string& path, const std::string& by
   return ok && written == bytes.size();
 }
 
-void WinResultPageHost::ShowRefreshFailureBox() {
-  MessageBoxGbk(owner_, kRefreshFailureText, "Zunpa", MB_OK | MB_ICONWARNING);
+void WinResultPageHost::ShowRefreshFailureBox(const std::string& text) {
+  MessageBoxGbk(owner_, text, "Zunpa", MB_OK | MB_ICONWARNING);
 }

@@ -14,8 +14,8 @@ class WinResultPageHost : public ResultPageHost {
 
   bool FileExists(const std::string& path) override;
   bool WritePage(const std::string& path, const std::string& bytes) override;
-  // "刷新界面失败！…", caption "Zunpa", OK, warning icon, owned by the panel.
-  void ShowRefreshFailureBox() override;
+  // Caption "Zunpa", OK, warning icon, owned by the panel.
+  void ShowRefreshFailureBox(const std::string& text) override;
 
  private:
   HWND owner_;

@@ -31,6 +31,15 @@ bool CWeb_show::Create(HWND parent, const RECT& rect, UINT id) {
 void CWeb_show::Navigate(const std::string& url) {
   std::string path = url.compare(0, 8, "file:///") == 0 ? url.substr(8) : url;
   painter_.Load(path);
+  Shown();
+}
+
+void CWeb_show::ShowPageText(const std::string& page) {
+  painter_.LoadText(page);
+  Shown();
+}
+
+void CWeb_show::Shown() {
   if (!hwnd_) return;
   ScheduleFrame();
   InvalidateRect(hwnd_, nullptr, FALSE);

@@ -26,6 +26,8 @@ class CWeb_show {
   // Shows the page: a path or a "file:///" address of a result page. A page
   // that cannot be read leaves the view white.
   void Navigate(const std::string& url);
+  // Shows a page from its text (one that could not be written to a file).
+  void ShowPageText(const std::string& page);
   long GetReadyState() const { return 4; }  // complete
   bool GetBusy() const { return false; }
 
@@ -35,6 +37,7 @@ class CWeb_show {
   static LRESULT CALLBACK WindowProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam);
   LRESULT Handle(UINT message, WPARAM wParam, LPARAM lParam);
   void ScheduleFrame();
+  void Shown();  // a new page: animation and repaint
 
   HWND hwnd_ = nullptr;
   PagePainter painter_;

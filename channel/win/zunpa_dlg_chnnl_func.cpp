@@ -35,6 +35,7 @@ class PanelPageHost : public WinResultPageHost {
   PanelPageHost(HWND panel, CWeb_show& view, CzunpaEdit& input) : WinResultPageHost(panel), view_(view), input_(input) {}
   int WaitBrowserIdle() override { return ::WaitBrowserIdle(view_); }
   void Navigate(const std::string& pagePath) override { view_.Navigate(pagePath); }
+  void ShowPageText(const std::string& bytes) override { view_.ShowPageText(bytes); }
   void SetInputText(const std::string& text) override { input_.SetWindowText(text); }
 
  private:
@@ -270,9 +271,10 @@ void CzunpaDlgChnnlFunc::OnRequestDone() {
 
 void CzunpaDlgChnnlFunc::OnClose(WndEvent& e) {
   // A running request is stopped and its result discarded: the panel returns
-  // to the greeting picture, ready for the next sentence.
+  // to the greeting picture with the sentence still in the box, ready to send again.
   if (m_bHotkey || (m_pWorker && m_pWorker->Busy())) {
     m_pWorker->Cancel();
+    const std::string sentence = InputText();
     m_page.refreshing = false;
     m_edtInput.EnableWindow(TRUE);
     m_btnSend.EnableWindow(TRUE);
@@ -280,6 +282,10 @@ void CzunpaDlgChnnlFunc::OnClose(WndEvent& e) {
     m_pWorker->Request().SetReuse(false);
     m_page.state = Initial;
     Refresh();
+    if (!sentence.empty()) {
+      m_edtInput.SetWindowText(sentence);
+      m_edtInput.SendMessage(EM_SETSEL, 0, -1);
+    }
     if (m_nKind == kChannelChat) m_btnCopy.EnableWindow(FALSE);
     m_bHotkey = false;
   }
@@ -356,8 +362,20 @@ BOOL CzunpaDlgChnnlFunc::PreTranslateMessage(MSG* msg) {
 
 std::string CzunpaDlgChnnlFunc::InputText() const { return m_edtInput.GetWindowText(); }
 
+bool CzunpaDlgChnnlFunc::LibraryNeedsRepair() const {
+  auto* app = dynamic_cast<CzunpaApp*>(AfxGetApp());
+  return app && (app->m_nFailedLibraries & (m_nKind == kChannelGift ? 2 : 1)) != 0;
+}
+
 bool CzunpaDlgChnnlFunc::SendText() {
   if (!m_pWorker) return false;
+  if (LibraryNeedsRepair() && !m_pWorker->Busy()) {
+    const char* name = m_nKind == kChannelGift ? "图礼" : "图聊";
+    MessageBoxGbk(m_hWnd, Fmt("%s的标签库已损坏，需要修复，暂时不能使用。\n下次启动Zunpa时会再次修复它。", name), "Zunpa",
+                  MB_OK | MB_ICONWARNING);
+    m_edtInput.SendMessage(WM_ZUNPA_SELECT_TEXT, 0, -1);
+    return false;
+  }
   SendTextPanel panel;
   panel.panel = m_hWnd;
   panel.channel = m_page.channel;
@@ -384,7 +402,9 @@ void CzunpaDlgChnnlFunc::Refresh() {
 bool CzunpaDlgChnnlFunc::PictureShown() const {
   if (m_page.state != Done || !m_pWorker) return false;
   const std::vector<std::string>& files = m_pWorker->Request().DownloadedFiles();
-  return !files.empty() && PathFileExistsW(Wide(files[0]).c_str());
+  // Copy and save act on the picture the user sees, never on another file.
+  return !files.empty() && PathFileExistsW(Wide(files[0]).c_str()) &&
+         m_dlgWeb.m_web.Painter().Content().picture == files[0];
 }
 
 void CzunpaDlgChnnlFunc::ShowPictureMenu() {
@@ -457,17 +477,26 @@ void CzunpaDlgChnnlFunc::SaveToLocal() {
     m_bDialogRunning = true;
     const std::string picture = m_pWorker->Request().DownloadedFiles()[0];
     const std::string extension = PictureExtension(picture);
-    CzunpaFileDlg dialog(false, "", "", SaveFilterText(extension), m_hWnd);
     m_dlgWeb.m_nSwallow = WM_RBUTTONDOWN;
     if (HWND focus = ::GetFocus()) ::SendMessageW(focus, WM_KILLFOCUS, 0, 0);
     if (main) {
       ::SendMessageW(main, WM_ZUNPA_INPUT_READY, 0, 0x80);
       ::PostMessageW(main, WM_ZUNPA_HOTKEYS_OFF, 1, 0);
     }
-    const bool confirmed = dialog.DoModal() == IDOK;
+    // A place that takes no file is told, and another one may be chosen.
+    for (bool again = true; again;) {
+      again = false;
+      CzunpaFileDlg dialog(false, "", "", SaveFilterText(extension), m_hWnd);
+      if (dialog.DoModal() != IDOK) break;
+      const std::string chosen = dialog.GetPathName();
+      if (SavePicture(picture, chosen, WindowsSaveOperations(m_hWnd)) != SaveResult::Failed) break;
+      const std::string target = SaveTargetPath(chosen, extension);
+      const std::string reason = LastErrorText();
+      WriteLog(Fmt("SaveToLocal 保存失败 %s %s", target.c_str(), reason.c_str()));
+      again = MessageBoxGbk(m_hWnd, SaveFailedQuestionText(target, reason), "Zunpa", MB_YESNO | MB_ICONWARNING) == IDYES;
+    }
     // The hotkeys come back whether the user saved or cancelled.
     if (main) ::PostMessageW(main, WM_ZUNPA_HOTKEYS_OFF, 0, 0);
-    if (confirmed) SavePicture(picture, dialog.GetPathName(), WindowsSaveOperations(m_hWnd));
   } catch (...) {
     WriteLog(Fmt("SaveToLocal %s", LastErrorText().c_str()));
   }

@@ -26,7 +26,10 @@ class CzunpaDlgChnnlFunc : public CSkinPanel {
   int m_nKind = kChannelChat;  // handed over by the frame
   bool m_bHotkey = false;      // set while the hotkey flow waits for a request
 
-  // Sends the input box's sentence (or the replace-text sentence); true when a request started.
+  // Its channel's tag library did not load (the updater's repair did not help).
+  bool LibraryNeedsRepair() const;
+  // Sends the input box's sentence (or the replace-text sentence); true when a
+  // request started. A channel whose library needs repair says so instead.
   bool SendText();
   // Rewrites the result page for the panel's state and shows it.
   void Refresh();

@@ -135,8 +135,8 @@ void CzunpaDlgCopySetFunc::ReskinOrClose() {
     ReadSkin();
     Layout();
   } catch (...) {
-    MessageBoxGbk(m_hWnd, "换肤出现异常，窗口需要关闭!", "Zunpa", MB_ICONERROR);
     WriteLog("换肤出现异常");
+    MessageBoxGbk(m_hWnd, "换肤出现异常，窗口需要关闭!", "Zunpa", MB_ICONERROR);
     SendMessage(WM_CLOSE);
   }
 }

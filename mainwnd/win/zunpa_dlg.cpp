@@ -102,8 +102,8 @@ void CzunpaDlg::Reskin() {
     for (HWND child : {m_hChatFrame, m_hGiftFrame, m_hRingWindow, m_hSkinWindow})
       if (child) ::SendMessageW(child, WM_ZUNPA_RESKIN, 0, 0);
   } catch (...) {
-    MessageBoxGbk(m_hWnd, "换肤出现异常，程序需要关闭!", "Zunpa", MB_ICONERROR);
     WriteLog("换肤出现异常");
+    MessageBoxGbk(m_hWnd, "换肤出现异常，程序需要关闭!", "Zunpa", MB_ICONERROR);
     SendMessage(WM_CLOSE);
   }
 }
@@ -288,7 +288,7 @@ void CzunpaDlg::OnMouseMove(WndEvent& e) {
 
 void CzunpaDlg::OnLButtonDown(POINT point) {
   if (!m_bInputReady) return;
-  switch (HoverArea()) {
+  switch (AreaAt(point)) {
     case kAreaNone: case kAreaHead: case kAreaFace: BeginDrag(point); break;
     case kAreaChat: ToggleChannel(kModeChat, false); break;
     case kAreaGift: ToggleChannel(kModeGift, false); break;

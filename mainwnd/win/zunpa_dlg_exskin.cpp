@@ -350,8 +350,8 @@ void CzunpaDlgExskin::OnReskin() {
     Repaint();
     if (m_panel.m_hWnd) m_panel.SendMessage(WM_ZUNPA_RESKIN);
   } catch (...) {
-    MessageBoxGbk(m_hWnd, "换肤出现异常，窗口需要关闭!", "Zunpa", MB_ICONERROR);
     WriteLog("换肤出现异常");
+    MessageBoxGbk(m_hWnd, "换肤出现异常，窗口需要关闭!", "Zunpa", MB_ICONERROR);
     SendMessage(WM_CLOSE);
   }
 }

@@ -52,6 +52,11 @@ const HotArea* CSkinFrame::Area(int id) const {
   return nullptr;
 }
 
+int CSkinFrame::AreaAt(POINT client) const {
+  const HotArea* area = HitTest(m_areas, client.x, client.y, m_nHover);
+  return area ? area->id : 0;
+}
+
 void CSkinFrame::OnMouseMove(WndEvent& e) {
   POINT point = e.Point();
   const HotArea* area = HitTest(m_areas, point.x, point.y, m_nHover);

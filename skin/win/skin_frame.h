@@ -25,6 +25,10 @@ class CSkinFrame : public CDialog {
   // Input of the frame ready (mouse handled) or not.
   bool m_bInputReady = true;
   int HoverArea() const { return m_nHover; }
+  // The area under a point of the client area (0 for none). A click acts on
+  // the area it lands on: under Wine the pointed-at area may have been dropped
+  // by a late WM_MOUSELEAVE of an earlier exit while the pointer is back.
+  int AreaAt(POINT client) const;
 
  protected:
   // Pictures: the frame owns them; id 0 means none.

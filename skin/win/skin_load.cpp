@@ -8,8 +8,8 @@
 bool LoadSkinLayout(const std::string& skinFolder) {
   if (LoadLayoutFile(SkinReader(), skinFolder)) return true;
   std::string path = skinFolder + "config.xml";
-  MessageBoxGbk(nullptr, "加载皮肤失败！", "Zunpa", MB_ICONERROR);
   WriteLog(Fmt("加载皮肤失败  %s", path.c_str()));
+  MessageBoxGbk(nullptr, "加载皮肤失败！", "Zunpa", MB_ICONERROR);
   // Closing the main window ends the program; before it exists there is none.
   if (HWND main = AfxGetMainWndHandle()) SendMessageW(main, WM_CLOSE, 0, 0);
   return false;

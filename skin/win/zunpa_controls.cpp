@@ -2,6 +2,8 @@
 
 #include <commdlg.h>
 
+#include <algorithm>
+
 #include "common/log.h"
 #include "skin/text_limit.h"
 #include "win/afx.h"
@@ -94,6 +96,50 @@ void CzunpaEdit::CenterVertically() {
   SendMessage(EM_SETRECT, 0, reinterpret_cast<LPARAM>(&client));
 }
 
+bool CzunpaEdit::CleanText() {
+  int length = GetWindowTextLengthW(m_hWnd);
+  std::u16string text(static_cast<size_t>(length) + 1, u'\0');
+  GetWindowTextW(m_hWnd, reinterpret_cast<wchar_t*>(text.data()), length + 1);
+  text.resize(static_cast<size_t>(length));
+  CleanedInput cleaned = CleanInputText(text);
+  if (!cleaned.changed) return false;
+  DWORD caret = 0;
+  SendMessage(EM_GETSEL, reinterpret_cast<WPARAM>(&caret), 0);
+  size_t before = CleanInputText(std::u16string_view(text).substr(0, std::min<size_t>(caret, text.size()))).text.size();
+  SetWindowTextW(m_hWnd, reinterpret_cast<const wchar_t*>(cleaned.text.c_str()));  // its change runs the rules again
+  SendMessage(EM_SETSEL, before, static_cast<LPARAM>(before));
+  SendMessage(EM_SCROLLCARET);
+  if (cleaned.droppedUnshowable) NoteDroppedCharacters();
+  return true;
+}
+
+void CzunpaEdit::NoteDroppedCharacters() {
+  // Text that arrives while the note is up (the rest of an input method's
+  // phrase, the second half of a surrogate pair) is cleaned without a second note.
+  if (m_bNoting) return;
+  m_bNoting = true;
+  MessageBoxGbk(m_hWnd, "表情符号和部分特殊文字（如韩文、生僻字）无法显示在图片上，已从输入框中去掉。", "友情提示",
+                MB_ICONEXCLAMATION);
+  m_bNoting = false;
+}
+
+// The whole pasted text, its line breaks and tabs as blanks (a one-line box
+// would otherwise keep only the text before the first line break).
+void CzunpaEdit::Paste() {
+  if (!OpenClipboard(m_hWnd)) return;
+  std::u16string text;
+  if (HANDLE data = GetClipboardData(CF_UNICODETEXT)) {
+    if (const auto* chars = static_cast<const char16_t*>(GlobalLock(data))) {
+      text = chars;
+      GlobalUnlock(data);
+    }
+  }
+  CloseClipboard();
+  CleanedInput cleaned = CleanInputText(text);
+  SendMessage(EM_REPLACESEL, TRUE, reinterpret_cast<LPARAM>(cleaned.text.c_str()));
+  if (cleaned.droppedUnshowable) NoteDroppedCharacters();
+}
+
 void CzunpaEdit::OnChange() {
   if (m_bUpdating) {
     SetWindowText(m_strLast);
@@ -101,6 +147,7 @@ void CzunpaEdit::OnChange() {
     SendMessage(EM_SCROLLCARET);
     return;
   }
+  if (CleanText()) return;
   m_strCurrent = GetWindowText();
   DWORD start = 0;
   SendMessage(EM_GETSEL, reinterpret_cast<WPARAM>(&start), 0);
@@ -131,6 +178,11 @@ bool CzunpaEdit::OnMessage(WndEvent& e) {
       SendMessage(EM_SETSEL, static_cast<WPARAM>(-1), -1);
       SendMessage(EM_SCROLLCARET);
       ShowCaret(m_hWnd);
+      return true;
+    case WM_PASTE:
+      if (GetWindowLongW(m_hWnd, GWL_STYLE) & ES_READONLY) return false;
+      Paste();
+      e.result = 0;
       return true;
     case kMsgSelectText: {
       m_mouse = {};

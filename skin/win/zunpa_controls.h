@@ -53,10 +53,16 @@ class CzunpaEdit : public CWnd {
 
  private:
   void OnChange();
+  // Drops what the box does not take (text_limit.h) and tells the user when
+  // characters the picture cannot show were dropped; true when it changed the text.
+  bool CleanText();
+  void NoteDroppedCharacters();
+  void Paste();
   std::string m_strLast;     // last accepted text
   std::string m_strCurrent;  // text read at the last change
   bool m_bUpdating = false;
   bool m_bWarned = false;
+  bool m_bNoting = false;  // the note about dropped characters is up
   HBRUSH m_hBackBrush = nullptr;
 };
 

@@ -269,7 +269,8 @@ struct ViewHost : WinResultPageHost {
   int boxes = 0;
   int WaitBrowserIdle() override { return ::WaitBrowserIdle(*view); }
   void Navigate(const std::string& page) override { view->Navigate(page); }
-  void ShowRefreshFailureBox() override { ++boxes; }
+  void ShowPageText(const std::string& bytes) override { view->ShowPageText(bytes); }
+  void ShowRefreshFailureBox(const std::string&) override { ++boxes; }
   void SetInputText(const std::string&) override {}
 };
 

@@ -1,7 +1,11 @@
 // The bar without the window: its skin section, pieces, hot areas and places;
-// the frame piece list; the input box's length limit.
+// the frame piece list; the input box's length limit and the characters it takes.
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <fstream>
+
+#include "common/codepage.h"
 #include "mainwnd/bar_layout.h"
 #include "skin/text_limit.h"
 
@@ -163,6 +167,33 @@ TEST(FrameLayout, PieceListAndRects) {
   EXPECT_FALSE(RectContains({0, 0, 10, 10}, 10, 0));
 }
 
+// The bar's pictures must be there and decode; pictures the skin does not name
+// are not asked for.
+TEST(BarLayout, ABarPictureMissingOrBrokenMeansTheSkinCannotBeDrawn) {
+  const std::string folder = testing::TempDir() + "zunpa_bar_draw/";
+  std::filesystem::create_directories(folder);
+  const std::string gif("GIF89a\x01\x00\x01\x00\x00\x00\x00;", 14);
+  for (const char* name : {"c.gif", "f.gif", "n.gif"}) std::ofstream(folder + name, std::ios::binary) << gif;
+  std::ofstream(folder + "broken.gif", std::ios::binary) << "not a picture";
+  struct Case {
+    const char* layout;
+    std::string problem;
+  } cases[] = {
+      {R"(<config><bar chncover="c.gif" funccover="f.gif"><normal bg="n.gif"/></bar></config>)", ""},
+      {R"(<config><bar chncover="c.gif" funccover="f.gif"><normal bg="gone.gif"/></bar></config>)",
+       "picture " + folder + "gone.gif is missing"},
+      {R"(<config><bar chncover="broken.gif" funccover="f.gif"><normal bg="n.gif"/></bar></config>)",
+       "picture " + folder + "broken.gif does not decode"},
+      {R"(<config></config>)", ""},
+  };
+  for (const Case& c : cases) {
+    CXmlReader reader;
+    ASSERT_TRUE(reader.LoadBytes(c.layout));
+    EXPECT_EQ(BarDrawProblem(reader, folder, false), c.problem) << c.layout;
+  }
+  std::filesystem::remove_all(folder);
+}
+
 TEST(TextLimit, CountsGbkCharactersAndCuts) {
   EXPECT_EQ(CountGbkChars("ab\xC4\xE3" "c"), 4);
   std::string eleven = "0123456789x";
@@ -175,6 +206,30 @@ TEST(TextLimit, CountsGbkCharactersAndCuts) {
   LimitedText pasted = ApplyTextLimit(twenty, "", 15, true);
   EXPECT_EQ(pasted.text.size(), 30u);
   EXPECT_EQ(CountGbkChars(pasted.text), 15);
+}
+
+TEST(InputText, KeepsWhatThePictureCanShow) {
+  struct Case {
+    std::u16string in, out;
+    bool dropped;
+  } cases[] = {
+      {u"今天好累 abc", u"今天好累 abc", false},
+      {u"1+1=2对吧", u"1+1=2对吧", false},
+      {u"你好😀", u"你好", true},           // emoji: a surrogate pair
+      {u"𠮷野家", u"野家", true},           // outside the basic plane
+      {u"한국어ok", u"ok", true},           // Hangul is not in GBK
+      {u"a\r\nb\tc", u"a b c", false},     // a pasted line break or tab is a blank
+      {u"x\x01\x07\x1B\x7Fy", u"xy", false},  // other control characters go
+      {u"", u"", false},
+  };
+  for (const auto& c : cases) {
+    CleanedInput cleaned = CleanInputText(c.in);
+    EXPECT_TRUE(cleaned.text == c.out) << zunpa::Utf16ToUtf8(c.in);
+    EXPECT_EQ(cleaned.droppedUnshowable, c.dropped) << zunpa::Utf16ToUtf8(c.in);
+    EXPECT_EQ(cleaned.changed, c.in != c.out);
+  }
+  EXPECT_TRUE(ShowableInGbk(u'\u00B7'));   // middle dot is in GBK
+  EXPECT_FALSE(ShowableInGbk(u'\uD55C'));  // Hangul is not
 }
 
 }  // namespace

@@ -58,6 +58,8 @@ struct Host : ResultPageHost {
   int ready = 4;
   int random = 9;
   int boxes = 0;
+  std::vector<std::string> boxTexts;
+  std::vector<std::string> shownTexts;  // pages shown without a file
   int waits = 0;
   std::vector<std::string> navigated;
   std::string inputText = "untouched";
@@ -75,7 +77,11 @@ struct Host : ResultPageHost {
     return ready;
   }
   void Navigate(const std::string& page) override { navigated.push_back(page); }
-  void ShowRefreshFailureBox() override { ++boxes; }
+  void ShowPageText(const std::string& bytes) override { shownTexts.push_back(bytes); }
+  void ShowRefreshFailureBox(const std::string& text) override {
+    ++boxes;
+    boxTexts.push_back(text);
+  }
   void SetInputText(const std::string& text) override { inputText = text; }
   int NextRandom() override { return random; }
 };
@@ -117,7 +123,14 @@ TEST_F(RefreshTest, EachStateWritesItsPageAndNavigates) {
   EXPECT_EQ(host.files["T\\3-YU.html"], ResultPageText("T\\1-YU.png", Done, ""));
   EXPECT_EQ(host.inputText, "") << "after a result the input box is emptied";
 
-  EXPECT_EQ(host.navigated, (std::vector<std::string>{"T\\1-YU.html", "T\\2-YU.html", "T\\3-YU.html"}));
+  page.state = Failed;
+  host.inputText = "typed";
+  RefreshResultPage(page, host);
+  EXPECT_EQ(host.files["T\\4-YU.html"], ResultPageText("I\\err.png", Failed, ""));
+  EXPECT_EQ(host.inputText, "typed") << "after a failure the sentence stays";
+
+  EXPECT_EQ(host.navigated,
+            (std::vector<std::string>{"T\\1-YU.html", "T\\2-YU.html", "T\\3-YU.html", "T\\4-YU.html"}));
   EXPECT_FALSE(page.refreshing);
   EXPECT_EQ(host.boxes, 0);
   EXPECT_EQ(log.Text(), "");
@@ -158,6 +171,12 @@ TEST_F(RefreshTest, FailuresLogAndShowTheBoxOncePerRun) {
   RefreshResultPage(page, host);
   EXPECT_EQ(host.boxes, 1);
   EXPECT_TRUE(host.navigated.empty());
+  // The page is shown all the same, and the box says what to do with the folder.
+  ASSERT_EQ(host.shownTexts.size(), 2u);
+  EXPECT_EQ(host.shownTexts[0], ResultPageText("I\\hello-liao.png", Initial, ""));
+  EXPECT_EQ(host.boxTexts.at(0), TempFolderFailureText("T\\"));
+  EXPECT_NE(host.boxTexts[0].find("T\\"), std::string::npos);
+  EXPECT_EQ(host.boxTexts[0].find("重启"), std::string::npos);
   EXPECT_NE(log.Text().find("------Refresh 创建文件失败 T\\1-YU.html"), std::string::npos);
   EXPECT_NE(log.Text().find("------Refresh 创建文件失败 T\\2-YU.html"), std::string::npos);
   EXPECT_EQ(host.inputText, "untouched");
@@ -179,6 +198,7 @@ TEST_F(RefreshTest, TheFirstFailureOfARunShowsTheBox) {
   host.ready = 1;
   RefreshResultPage(page, host);
   EXPECT_EQ(host.boxes, 1);
+  EXPECT_EQ(host.boxTexts.at(0), kRefreshFailureText);
 }
 
 TEST_F(RefreshTest, ANestedRefreshOfTheSamePanelDoesNothing) {

@@ -172,8 +172,11 @@ TEST(Des, KnownAnswersOfTheVariant) {
     std::string padded = v.plain + std::string(cipher.size() - v.plain.size(), '\0');
     EXPECT_EQ(Cipher(cipher, v.key, DES_DECRYPT), padded) << v.plain;
   }
-  // The stored machine id of that identity: the cipher up to its zero byte, in Base64.
-  EXPECT_EQ(EncipherMachineId("001A2B3C4D5E1234AB", "qwmzrdplxhvbn"), "4b/WmGFg2OIXYwwtxxp5rR6/qt5F9oU=");
+  // The stored machine id of that identity: the whole cipher, its last zero byte included, in Base64.
+  EXPECT_EQ(EncipherMachineId("001A2B3C4D5E1234AB", "qwmzrdplxhvbn"), "4b/WmGFg2OIXYwwtxxp5rR6/qt5F9oUA");
+  EXPECT_EQ(DecipherMachineId("4b/WmGFg2OIXYwwtxxp5rR6/qt5F9oUA", "qwmzrdplxhvbn"), "001A2B3C4D5E1234AB");
+  // The form earlier versions stored (cut before that zero byte) still reads back.
+  EXPECT_EQ(DecipherMachineId("4b/WmGFg2OIXYwwtxxp5rR6/qt5F9oU=", "qwmzrdplxhvbn"), "001A2B3C4D5E1234AB");
 }
 
 TEST(Des, AgreesWithTheReferenceOnManyInputs) {
@@ -263,51 +266,47 @@ TEST(MachineId, FormsTheIdAsStartUpDoes) {
 
 TEST(MachineId, EnciphersToBase64AndBack) {
   const std::string key = "qwmzrdplxhvbn";
-  // 20 characters: three blocks, 24 bytes, 32 Base64 characters (when no zero byte is cut).
+  // 20 characters: three blocks, 24 bytes, 32 Base64 characters, zero bytes or not.
   std::string id20 = "001A2B3C4D5E1234ABCD";
   std::string stored = EncipherMachineId(id20, key);
   std::string raw(24, '\0');
   RunDes(reinterpret_cast<uint8_t*>(raw.data()), reinterpret_cast<const uint8_t*>(id20.data()), 20, key.data(),
          key.size(), DES_ENCRYPT);
-  std::string cut = raw.substr(0, std::strlen(raw.c_str()));
-  EXPECT_EQ(stored, Base64Encode(cut));
-  if (cut.size() == 24) {
-    EXPECT_EQ(stored.size(), 32u);
-  }
-  EXPECT_EQ(DecipherMachineId(stored, key).substr(0, cut.size() / 8 * 8), id20.substr(0, cut.size() / 8 * 8));
+  EXPECT_EQ(stored, Base64Encode(raw));
+  EXPECT_EQ(stored.size(), 32u);
+  EXPECT_EQ(DecipherMachineId(stored, key), id20);
   // A whole-block id gains no padding block.
   std::string id16 = "001A2B3C4D5E1234";
-  std::string stored16 = EncipherMachineId(id16, key);
-  EXPECT_LE(Base64Decode(stored16).size(), 16u);
-  EXPECT_EQ(DecipherMachineId(EncipherMachineId("001A2B3C4D5E1234AB", key), key).rfind("001A2B3C4D5E", 0), 0u);
+  EXPECT_EQ(Base64Decode(EncipherMachineId(id16, key)).size(), 16u);
+  EXPECT_EQ(DecipherMachineId(EncipherMachineId(id16, key), key), id16);
 }
 
-TEST(MachineId, ZeroByteInTheCipherCutsTheStoredForm) {
-  // Search ids whose cipher holds a zero byte, first in the second block, and
-  // one whose cipher starts with a zero byte: the stored form is cut there.
+// The identity of every tick count deciphers back, also when its cipher holds
+// zero bytes (about one id in twenty: the stored form used to be cut there).
+// An id stored cut by an earlier version gives back the blocks before the cut.
+TEST(MachineId, EveryIdDeciphersBackWhereverItsCipherHasZeroBytes) {
   const std::string key = "qwmzrdplxhvbn";
-  bool sawCutInSecondBlock = false, sawEmpty = false;
-  for (unsigned n = 0; n < 20000 && !(sawCutInSecondBlock && sawEmpty); ++n) {
+  int withZero = 0, legacyWholeBlocks = 0;
+  for (unsigned n = 0; n < 20000; ++n) {
     char mac[16];
     std::snprintf(mac, sizeof mac, "%012X", n * 2654435761u);
-    std::string id = FormatMachineId(mac, 0x1234AB, false);
+    std::string id = FormatMachineId(mac, 0x1F2CDE0 + n * 7919u, n % 5 == 0);
     std::string raw((id.size() + 7) / 8 * 8, '\0');
     RunDes(reinterpret_cast<uint8_t*>(raw.data()), reinterpret_cast<const uint8_t*>(id.data()), id.size(), key.data(),
            key.size(), DES_ENCRYPT);
-    size_t zero = raw.find('\0');
     std::string stored = EncipherMachineId(id, key);
-    if (zero == 0) {
-      EXPECT_EQ(stored, "");
-      sawEmpty = true;
-    } else if (zero != std::string::npos && zero >= 8 && zero < 16 && !sawCutInSecondBlock) {
-      EXPECT_EQ(Base64Decode(stored), raw.substr(0, zero));
-      // The usage report restores the whole blocks before the cut.
-      EXPECT_EQ(DecipherMachineId(stored, key).substr(0, 8), id.substr(0, 8));
-      sawCutInSecondBlock = true;
-    }
+    ASSERT_EQ(DecipherMachineId(stored, key), id) << id;
+    size_t zero = raw.find('\0');
+    if (zero == std::string::npos) continue;
+    ++withZero;
+    ASSERT_EQ(Base64Decode(stored), raw) << id;
+    if (zero == 0) continue;
+    std::string legacy = DecipherMachineId(Base64Encode(raw.substr(0, zero)), key);
+    ASSERT_EQ(legacy.substr(0, zero / 8 * 8), id.substr(0, zero / 8 * 8)) << id;
+    ++legacyWholeBlocks;
   }
-  EXPECT_TRUE(sawCutInSecondBlock);
-  EXPECT_TRUE(sawEmpty);
+  EXPECT_GT(withZero, 100);
+  EXPECT_GT(legacyWholeBlocks, 100);
 }
 
 }  // namespace

@@ -18,8 +18,19 @@ TEST(EncodeUTF8, EscapesAsTheServiceExpects) {
       {"\xC4\xE3", "%E4%BD%A0"},  // GBK of U+4F60
       {"今天 好累", "%E4%BB%8A%E5%A4%A9+%E5%A5%BD%E7%B4%AF"},
       {"", ""},
+      // Control bytes never stand raw in a request line.
+      {"a\r\nHost: x", "a%0D%0AHost:+x"},
+      {"\x01\x07\x1B\t\x7F~", "%01%07%1B%09%7F~"},
   };
   for (const auto& c : cases) EXPECT_EQ(EncodeUTF8(c.text), c.expected) << c.text;
+}
+
+TEST(EscapeRawValue, EscapesWhatWouldBreakTheRequestLine) {
+  EXPECT_EQ(EscapeRawValue("ruvo"), "ruvo");
+  EXPECT_EQ(EscapeRawValue("Ab+c/d=="), "Ab+c/d==");
+  EXPECT_EQ(EscapeRawValue("a b\r\nX: y\x7F"), "a%20b%0D%0AX:%20y%7F");
+  EXPECT_EQ(EscapeRawValue("\xC4\xE3"), "\xC4\xE3");
+  EXPECT_EQ(EscapeRawValue("1F\xC4\x01", true), "1F%C4%01");
 }
 
 TEST(EncodeUTF8, LengthLimitsGiveTheEmptyText) {

@@ -42,6 +42,7 @@ struct Road {
   std::vector<std::string> downloads;  // "address -> file"
   std::vector<std::string> boxes;
   bool downloadOk = true;
+  bool writes = true;              // a download that reports done may write nothing
   std::string picture = kPicture;  // what the "downloads" write
   std::string folder;
   std::unique_ptr<BlendRequest> request;
@@ -57,7 +58,7 @@ struct Road {
     request->SetSessionFactory([this] { return std::make_unique<fakes::Session>(wire); });
     request->SetDownloader([this](const std::string& address, const std::string& file, unsigned, std::string&) {
       downloads.push_back(address + " -> T/" + file.substr(folder.size()));
-      if (downloadOk) std::ofstream(file, std::ios::binary) << picture;
+      if (downloadOk && writes) std::ofstream(file, std::ios::binary) << picture;
       return downloadOk;
     });
     request->SetFailureBox([this](const std::string& text) { boxes.push_back(text); });
@@ -193,6 +194,35 @@ TEST(BlendRequest, ADownloadThatIsNoPictureFailsAndIsDeleted) {
   EXPECT_NE(log.Text().find("------DownLoadFile    下载融和结果失败"), std::string::npos);
 }
 
+// The picture of an earlier run under the same name is never taken for the new
+// one: a download that wrote nothing, or a file that cannot be replaced, is a
+// failure the user is told about.
+TEST(BlendRequest, AnOldFileOfTheSameNameIsNeverTheNewPicture) {
+  fakes::ScopedLog log(testing::TempDir() + "zunpa_service_old_file_log.txt");
+  Road road(TUYU);
+  std::ofstream(road.folder + "1-YU.png", std::ios::binary) << kPicture;  // left by an earlier run
+  road.writes = false;
+  EXPECT_EQ(road.request->Post("hello"), Failed);
+  EXPECT_TRUE(road.request->DownloadedFiles().empty());
+  EXPECT_FALSE(std::filesystem::exists(road.folder + "1-YU.png"));
+  ASSERT_EQ(road.boxes.size(), 1u);
+  EXPECT_EQ(road.boxes[0], TempFolderFailureText(road.folder));
+
+  // A name that cannot be made free (here a folder in its place): nothing is downloaded.
+  std::filesystem::create_directories(road.folder + "2-YU.png/inside");
+  road.writes = true;
+  EXPECT_EQ(road.request->Post("hello"), Failed);
+  EXPECT_EQ(road.downloads.size(), 1u);
+  EXPECT_EQ(road.boxes.size(), 2u);
+  EXPECT_NE(log.Text().find("DownLoadFile 无法写入文件 " + road.folder + "2-YU.png"), std::string::npos);
+
+  // A download that does write gives the new picture and says nothing.
+  EXPECT_EQ(road.request->Post("hello"), Done);
+  EXPECT_EQ(road.request->DownloadedFiles().at(0), road.folder + "3-YU.png");
+  EXPECT_EQ(road.boxes.size(), 2u);
+  std::filesystem::remove_all(road.folder);
+}
+
 TEST(GiftReply, SplitsAtTheLastBars) {
   struct Case {
     std::string reply, address, templateId, maximumLength;
@@ -247,6 +277,22 @@ TEST(UsageReport, CarriesThePlainMachineIdWhileBlendRequestsCarryTheStoredOne) {
 
   // Not enciphered: sent as held; a user id comes first.
   EXPECT_EQ(BuildUsageRequest(kUsagePath, "0", "", "7", "u 1", v.cipherKey), "/RecUsed?t=2&tuid=u+1&p=7&c=0");
+}
+
+// Values read from the identity file go into requests as held, but nothing in
+// them can end the request line or put anything but printable ASCII after "c=".
+TEST(UsageReport, UnprintableBytesOfTheIdentityAreEscaped) {
+  const std::string key = DefaultCipherKey();
+  EXPECT_EQ(BuildUsageRequest(kUsagePath, "1F\x01\x9A", "", "ru vo\r\nX", "", key),
+            "/RecUsed?t=2&p=ru%20vo%0D%0AX&c=1F%01%9A");
+  BlendQuery q;
+  q.path = kBlendPathChat;
+  q.sentence = "a";
+  q.resultKind = "0";
+  q.templateId = "1";
+  q.partner = "p\n";
+  q.machineId = "Ab+c\r";
+  EXPECT_NE(BuildBlendRequest(q).find("&s=2&p=p%0A&c=Ab+c%0D"), std::string::npos) << BuildBlendRequest(q);
 }
 
 TEST(SentenceCheck, TrimsAsciiSpaceAndFullWidthBlanks) {

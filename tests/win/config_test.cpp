@@ -171,7 +171,7 @@ TEST_F(IdentityTest, FirstStartCreatesAndEnciphersTheIdentity) {
   EXPECT_EQ(g_strPartner, "ruvo");
   EXPECT_EQ(g_strTUID, "");
   EXPECT_TRUE(GetFileAttributesW(Wide(g_strIniFile).c_str()) & FILE_ATTRIBUTE_HIDDEN);
-  EXPECT_EQ(DecipherMachineId(stored, DefaultCipherKey()).substr(0, 16), "001A2B3C4D5E1234");
+  EXPECT_EQ(DecipherMachineId(stored, DefaultCipherKey()), "001A2B3C4D5E1234AB");
 
   // Later starts keep it, whatever the adapter says now.
   g_fake.address[5] = 0x99;

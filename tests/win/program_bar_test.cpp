@@ -235,6 +235,28 @@ TEST_F(BarTest, AppearsAtItsPlaceAndAnswersTheMouse) {
   p_ = {};
 }
 
+// Open 图聊, close it with its button, click the desktop, click 图聊 again:
+// it opens every time. Clicked by xdotool, as a user's mouse jumps: under Wine
+// the pointer's leave from the desktop click arrived after the pointer was
+// back on the button and dropped the bar's pointed-at button, and clicks there
+// did nothing until the pointer moved; a click now acts on the button it lands on.
+TEST_F(BarTest, ChatOpensAgainAfterItWasClosedAndTheDesktopClicked) {
+  HWND bar = StartBar();
+  ASSERT_TRUE(bar);
+  POINT chat = Centre(skin_.yu.dst);
+  ClientToScreen(bar, &chat);
+  auto channelOpen = [&] { return wintest::VisibleWindowWithItem(p_.pid, 1006) != nullptr; };
+  for (int round = 0; round < 3; ++round) {
+    SCOPED_TRACE(round);
+    ASSERT_TRUE(wintest::XClickAt(chat.x, chat.y)) << "xdotool";
+    ASSERT_TRUE(wintest::WaitFor(channelOpen, 3000));
+    Sleep(1000);  // a user's pace: the channel has taken the activation meanwhile
+    wintest::XClickAt(chat.x, chat.y);
+    ASSERT_TRUE(wintest::WaitFor([&] { return !channelOpen(); }, 3000));
+    wintest::XClickAt(100, 100);  // the desktop, far from the program's windows
+  }
+}
+
 TEST_F(BarTest, OwnerDrawnStyleAndPeachSkin) {
   CWinApp profile;
   profile.m_strProfileName = "zunpa";

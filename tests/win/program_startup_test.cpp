@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 #include <shlwapi.h>
 
+#include <functional>
 #include <memory>
 
 #include "app/globals.h"
@@ -145,6 +146,62 @@ TEST_F(ProgramTest, SecondStartWithoutWindowExitsSilently) {
   CloseHandle(p.process);
   EXPECT_EQ(Log(), "");
   CloseHandle(mutex);
+}
+
+// A skin that cannot be drawn (a bar picture missing, a config.xml that is no
+// XML) has failed to load: the user is told, the log says why, and the
+// program starts with the shipped default skin, which it writes back.
+TEST_F(ProgramTest, ASkinThatCannotBeDrawnFallsBackToTheDefaultSkin) {
+  struct Case {
+    const char* name;
+    std::function<void(const std::string& folder)> damage;
+    const char* why;  // in the log line
+  } cases[] = {
+      {"bar picture missing",
+       [](const std::string& folder) { DeleteFileW(Wide(folder + "bar\\normal.png").c_str()); }, "is missing"},
+      {"config.xml garbage", [](const std::string& folder) { wintest::WriteFile(folder + "config.xml", "<config><bar"); },
+       "config.xml: "},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::string folder = program_.path() + "skin\\broken\\";
+    const std::string exe = ZUNPA_EXE;
+    const std::string shipped = exe.substr(0, exe.find_last_of("\\/") + 1) + "skin\\";
+    CreateDirectoryW(Wide(folder).c_str(), nullptr);
+    ASSERT_TRUE(wintest::CopyFolderContents(shipped + "default", program_.path() + "skin\\default"));
+    ASSERT_TRUE(wintest::CopyFolderContents(shipped + "peach", folder));
+    c.damage(folder);
+    CWinApp profile;
+    profile.m_strProfileName = "zunpa";
+    profile.SetRegistryKey("RUVO");
+    profile.WriteProfileString("skin", "path", folder.c_str());
+    profile.WriteProfileString("skin", "style", "NORMAL");
+
+    wintest::SeenBox seen;
+    HANDLE answer = CreateThread(nullptr, 0, wintest::AnswerMessageBox, &seen, 0, nullptr);
+    wintest::Process p = wintest::Start(exe_, "");
+    WaitForSingleObject(answer, 35000);
+    DWORD boxSeen = 0;
+    GetExitCodeThread(answer, &boxSeen);
+    CloseHandle(answer);
+    EXPECT_EQ(boxSeen, 1u);
+    EXPECT_EQ(Narrow(seen.text), "皮肤加载失败：\n" + folder + "\n该皮肤已损坏或不完整，Zunpa已换回默认皮肤。");
+    // The bar in the default skin's size (the box before it has the bar's caption and class).
+    HWND bar = nullptr;
+    EXPECT_TRUE(wintest::WaitFor([&] {
+      bar = wintest::WaitForVisibleClass(p.pid, L"#32770", 100, nullptr, "Zunpa");
+      RECT r = bar ? wintest::WindowRect(bar) : RECT{};
+      return r.right - r.left == 360 && r.bottom - r.top == 60;
+    }, 20000)) << Log();
+    EXPECT_EQ(profile.GetProfileString("skin", "path"), program_.path() + "skin\\default\\");
+    std::string log = Log();
+    size_t line = log.find("------加载皮肤失败  " + folder + "config.xml");
+    ASSERT_NE(line, std::string::npos) << log;
+    EXPECT_NE(log.find(c.why, line), std::string::npos) << log;
+    EXPECT_EQ(wintest::CloseMainWindowAndWait(p, 20000), 0);
+    CloseHandle(p.process);
+    DeleteFileW(Wide(program_.path() + "log.txt").c_str());
+  }
 }
 
 }  // namespace

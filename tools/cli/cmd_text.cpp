@@ -55,7 +55,10 @@ int MachineIdCommand(const Args& arguments) {
   if (!mac || !tick || !args.empty()) return Usage("machine-id");
   std::string plain = FormatMachineId(*mac, static_cast<uint32_t>(std::strtoul(tick->c_str(), nullptr, 16)), silent);
   PrintLine("plain=" + plain);
-  PrintLine("enciphered=" + EncipherMachineId(plain, key ? ToGbk(*key) : DefaultCipherKey()));
+  const std::string cipherKey = key ? ToGbk(*key) : DefaultCipherKey();
+  const std::string enciphered = EncipherMachineId(plain, cipherKey);
+  PrintLine("enciphered=" + enciphered);
+  PrintLine("deciphered=" + DecipherMachineId(enciphered, cipherKey));
   return 0;
 }
 

@@ -17,7 +17,8 @@
 //                                 --innet-port N adds the innet mode's test server, which
 //                                 serves DIR/innet when it exists, else DIR
 //
-// Every request line is appended to <dir>/requests.log before it is answered.
+// Every request line is appended to <dir>/requests.log before it is answered, and
+// every rendered sentence to <dir>/texts.log ("<picture name>\t<text>").
 #include <httplib.h>
 #include <sys/stat.h>
 #include <time.h>
@@ -98,6 +99,21 @@ long long NowUs() {
   return t.tv_sec * 1000000LL + t.tv_nsec / 1000;
 }
 
+// The text with its control bytes written as \xNN (one line per entry in a log).
+std::string VisibleBytes(const std::string& text) {
+  std::string out;
+  for (unsigned char c : text) {
+    if (c < 0x20 || c == 0x7F) {
+      char hex[8];
+      std::snprintf(hex, sizeof hex, "\\x%02X", c);
+      out += hex;
+    } else {
+      out += static_cast<char>(c);
+    }
+  }
+  return out;
+}
+
 class Service {
  public:
   Service(const Options& o, Catalogue catalogue)
@@ -105,6 +121,7 @@ class Service {
         catalogue_(std::move(catalogue)),
         store_(o.dir + "/files", o.keep),
         log_(o.dir + "/requests.log"),
+        texts_(o.dir + "/texts.log"),
         slowMs_(o.slowMs),
         html_(o.htmlError),
         garbage_(o.garbage) {}
@@ -169,6 +186,7 @@ class Service {
                             : services::WriteBlendedPng(it->second, text, store_.PathOf(name));
     if (!written) return Reply(res, 500, "ERR render failed");
     RecordRender(NowUs() - begin);
+    texts_.Write(name + "\t" + VisibleBytes(text));
     store_.Stored(name);
     const bool stall = text.rfind("stall", 0) == 0;
     std::string address = "http://" + HostOf(req) + (stall ? "/stall/" : "/files/") + name;
@@ -254,6 +272,7 @@ class Service {
   Catalogue catalogue_;
   services::PictureStore store_;
   services::RequestLog log_;
+  services::RequestLog texts_;  // "<picture name>\t<sentence as rendered>", control bytes as \xNN
   std::atomic<int> slowMs_;
   std::atomic<bool> html_;
   std::atomic<bool> garbage_;

@@ -18,7 +18,7 @@ bool Wait(socket_t sock, short events, int ms) {
 }
 
 // The connection's socket as cpp-httplib reads it; the first line of each
-// request is read whole and handed on with its later "?" escaped.
+// request is read whole and handed on escaped for the parser.
 class RequestLineStream : public httplib::Stream {
  public:
   RequestLineStream(socket_t sock, int readMs, int writeMs) : sock_(sock), readMs_(readMs), writeMs_(writeMs) {}
@@ -69,7 +69,7 @@ class RequestLineStream : public httplib::Stream {
       pending_.append(buffer, static_cast<size_t>(n));
     }
     std::string line = pending_.substr(0, end + 1);
-    std::string escaped = EscapeLaterQuestionMarks(line);
+    std::string escaped = EscapeQueryForParser(line);
     if (escaped != line) {
       size_t begin = line.find(' ') + 1;
       sentTarget_ = line.substr(begin, line.find(' ', begin) - begin);
@@ -102,7 +102,7 @@ class RequestLineStream : public httplib::Stream {
 
 }  // namespace
 
-std::string EscapeLaterQuestionMarks(const std::string& requestLine) {
+std::string EscapeQueryForParser(const std::string& requestLine) {
   size_t begin = requestLine.find(' ');
   if (begin == std::string::npos) return requestLine;
   size_t end = requestLine.find(' ', begin + 1);
@@ -110,7 +110,17 @@ std::string EscapeLaterQuestionMarks(const std::string& requestLine) {
   size_t query = requestLine.find('?', begin);
   if (query == std::string::npos || query >= end) return requestLine;
   std::string out = requestLine.substr(0, query + 1);
-  for (size_t i = query + 1; i < end; ++i) out += requestLine[i] == '?' ? std::string("%3F") : std::string(1, requestLine[i]);
+  bool inValue = false;  // past the first "=" of the current parameter
+  for (size_t i = query + 1; i < end; ++i) {
+    char c = requestLine[i];
+    if (c == '&') inValue = false;
+    if (c == '?' || (c == '=' && inValue)) {
+      out += c == '?' ? "%3F" : "%3D";
+      continue;
+    }
+    if (c == '=') inValue = true;
+    out += c;
+  }
   return out + requestLine.substr(end);
 }
 

@@ -20,6 +20,7 @@
 #include "channel/dialog_layout.h"
 #include "channel/page_reader.h"
 #include "channel/win/picture_decode.h"
+#include "common/codepage.h"
 #include "channel/channel_test_support.h"
 #include "mainwnd/bar_layout.h"
 #include "support/ui_support.h"
@@ -313,6 +314,32 @@ class ChannelProgramTest : public testing::Test {
     return count;
   }
 
+  // The program against the stand-in with a blended picture in its chat
+  // channel, ready for the next command; the panel (null on failure).
+  HWND StartWithAResult(PageContent& page) {
+    if (!StartProgram(ZUNPA_STANDIN_PORT)) return nullptr;
+    HWND panel = OpenChannel(kChat);
+    if (!panel) return nullptr;
+    Send(panel, "今天好累");
+    page = WaitForResult(kChat);
+    if (!wintest::WaitFor([&] { return IsWindowEnabled(GetDlgItem(panel, 1003)); }, 5000)) return nullptr;
+    return panel;
+  }
+
+  // Ctrl+S in the page view; the save dialog once it shows. (A second try
+  // when the keys went elsewhere: under Wine the activation can still be on
+  // its way to the panel after a click.)
+  HWND OpenSaveDialog(HWND panel) {
+    HWND dialog = nullptr;
+    for (int attempt = 0; attempt < 2 && !dialog; ++attempt) {
+      wintest::ClickAt(View(panel), 10, 5);
+      wintest::PressKey('S', true);
+      dialog = wintest::WaitForVisibleClass(p_.pid, L"#32770", 8000, bar_hwnd_, "另存为");
+      if (!dialog) dialog = wintest::WaitForVisibleClass(p_.pid, L"#32770", 2000, bar_hwnd_, "Save As");
+    }
+    return dialog;
+  }
+
   wintest::ProgramFolder program_{true};
   wintest::Process p_;
   HWND bar_hwnd_ = nullptr;
@@ -498,29 +525,17 @@ TEST_F(ChannelProgramTest, CopyPutsThePictureOnTheClipboardInThreeFormats) {
 }
 
 TEST_F(ChannelProgramTest, SaveAppendsTheExtensionAndAsksBeforeReplacing) {
-  ASSERT_TRUE(StartProgram(ZUNPA_STANDIN_PORT));
-  HWND panel = OpenChannel(kChat);
+  PageContent page;
+  HWND panel = StartWithAResult(page);
   ASSERT_TRUE(panel);
-  Send(panel, "今天好累");
-  PageContent page = WaitForResult(kChat);
-  ASSERT_TRUE(wintest::WaitFor([&] { return IsWindowEnabled(GetDlgItem(panel, 1003)); }, 5000));
   const std::string picture = channeltest::ReadFile(page.picture);
   ASSERT_FALSE(picture.empty());
   wintest::TempFolder target;
-  HWND view = View(panel);
 
   // Ctrl+S in the page view, a name typed into the save dialog, Enter; the
   // replace question answered when it comes.
-  // (A second try when the keys went elsewhere: under Wine the activation can
-  // still be on its way to the panel after a click.)
   auto save = [&](const std::string& name, int answer) -> std::string {
-    HWND dialog = nullptr;
-    for (int attempt = 0; attempt < 2 && !dialog; ++attempt) {
-      wintest::ClickAt(view, 10, 5);
-      wintest::PressKey('S', true);
-      dialog = wintest::WaitForVisibleClass(p_.pid, L"#32770", 8000, bar_hwnd_, "另存为");
-      if (!dialog) dialog = wintest::WaitForVisibleClass(p_.pid, L"#32770", 2000, bar_hwnd_, "Save As");
-    }
+    HWND dialog = OpenSaveDialog(panel);
     if (!dialog) return "no save dialog";
     Sleep(300);
     wintest::TypeText(target.path() + name);
@@ -876,6 +891,261 @@ TEST_F(ChannelProgramTest, AReplaceTextDialogEndedByQuitSendsNothing) {
   CloseHandle(p_.process);
   p_ = {};
   EXPECT_EQ(CountRequests("/TextBlenderTuLi"), before) << StandinLog();
+}
+
+// --- bad input and failing surroundings ---
+
+// A file of the temp folder held open by someone else, as a virus scanner or a
+// second program does: nobody can replace or delete it meanwhile.
+class HeldFile {
+ public:
+  HeldFile(const std::string& path, const std::string& bytes) {
+    wintest::WriteFile(path, bytes);
+    handle_ = CreateFileW(Wide(path).c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING, 0, nullptr);
+  }
+  ~HeldFile() {
+    if (handle_ != INVALID_HANDLE_VALUE) CloseHandle(handle_);
+  }
+  bool Held() const { return handle_ != INVALID_HANDLE_VALUE; }
+
+ private:
+  HANDLE handle_ = INVALID_HANDLE_VALUE;
+};
+
+// The last sentence the stand-in rendered onto a picture (UTF-8).
+std::string LastRenderedText() {
+  std::string log = channeltest::ReadFile(std::string(ZUNPA_STANDIN_LOG).replace(
+      std::string(ZUNPA_STANDIN_LOG).rfind("requests.log"), 12, "texts.log"));
+  while (!log.empty() && log.back() == '\n') log.pop_back();
+  std::string line = log.substr(log.rfind('\n') + 1);
+  return line.substr(line.find('\t') + 1);
+}
+
+void PutTextOnClipboard(const std::wstring& text) {
+  if (!OpenClipboard(nullptr)) return;
+  EmptyClipboard();
+  HGLOBAL memory = GlobalAlloc(GMEM_MOVEABLE, (text.size() + 1) * sizeof(wchar_t));
+  memcpy(GlobalLock(memory), text.c_str(), (text.size() + 1) * sizeof(wchar_t));
+  GlobalUnlock(memory);
+  SetClipboardData(CF_UNICODETEXT, memory);
+  CloseClipboard();
+}
+
+// The picture of an earlier run under the new picture's name cannot be
+// replaced: the request fails with the error picture and a box that says what
+// to do, and copy and save do nothing (the old picture is never delivered).
+TEST_F(ChannelProgramTest, APictureFileThatCannotBeWrittenIsAFailureNeverTheOldPicture) {
+  CreateDirectoryW(Wide(PageFolder()).c_str(), nullptr);
+  HeldFile old(PageFolder() + "1-YU.png", channeltest::ReadFile(program_.path() + "image\\hello-liao.png"));
+  ASSERT_TRUE(old.Held());
+  ASSERT_TRUE(StartProgram(ZUNPA_STANDIN_PORT));
+  HWND panel = OpenChannel(kChat);
+  ASSERT_TRUE(panel);
+  Send(panel, "今天好累");
+  HWND box = wintest::WaitForMessageBox("Zunpa", 30000, bar_hwnd_);
+  ASSERT_TRUE(box) << program_.Log();
+  EXPECT_EQ(wintest::MessageBoxText(box), TempFolderFailureText(PageFolder()));
+  EXPECT_NE(program_.Log().find("DownLoadFile 无法写入文件 " + PageFolder() + "1-YU.png"), std::string::npos)
+      << "logged before the box shows: " << program_.Log();
+  wintest::PressMessageBoxButton(box, IDOK);
+  PageContent page = WaitForPage(kChat, [](const std::string& p) { return EndsWith(p, "err.png"); }, 20000);
+  EXPECT_TRUE(EndsWith(page.picture, "image\\err.png")) << page.picture;
+  ASSERT_TRUE(wintest::WaitFor([&] { return IsWindowEnabled(GetDlgItem(panel, 1003)); }, 5000));
+  EXPECT_FALSE(IsWindowEnabled(GetDlgItem(panel, 1007)));
+
+  // Ctrl+C and Ctrl+S in the page view: nothing on the clipboard, no save dialog.
+  EmptyTheClipboard();
+  HWND view = View(panel);
+  wintest::ClickAt(view, 10, 5);
+  wintest::PressKey('C', true);
+  wintest::PressKey('S', true);
+  Sleep(1500);
+  EXPECT_EQ(CountClipboardFormats(), 0);
+  EXPECT_FALSE(CopySettingsPanel(p_.pid));
+  EXPECT_FALSE(wintest::WaitForVisibleClass(p_.pid, L"#32770", 500, bar_hwnd_, "另存为"));
+  EXPECT_FALSE(wintest::WaitForVisibleClass(p_.pid, L"#32770", 10, bar_hwnd_, "Save As"));
+}
+
+// No result page can be written: the pages are shown all the same, and the
+// box at start tells the user what to do with the folder.
+TEST_F(ChannelProgramTest, PagesThatCannotBeWrittenAreShownAndTheBoxSaysWhatToDo) {
+  CreateDirectoryW(Wide(PageFolder()).c_str(), nullptr);
+  std::vector<std::unique_ptr<HeldFile>> held;
+  for (const char* mark : {"YU", "LI"})
+    for (int n = 1; n <= 5; ++n)
+      held.push_back(std::make_unique<HeldFile>(PageFolder() + std::to_string(n) + "-" + mark + ".html", ""));
+  ASSERT_TRUE(StartProgram(ZUNPA_STANDIN_PORT));
+  HWND box = wintest::WaitForMessageBox("Zunpa", 20000, bar_hwnd_);
+  ASSERT_TRUE(box);
+  const std::string text = wintest::MessageBoxText(box);
+  EXPECT_EQ(text, TempFolderFailureText(PageFolder()));
+  EXPECT_EQ(text.find("重启"), std::string::npos) << text;
+  wintest::PressMessageBoxButton(box, IDOK);
+  HWND panel = OpenChannel(kChat);
+  ASSERT_TRUE(panel);
+  Sleep(500);
+  // The greeting picture on the screen, not a white page.
+  RECT r = wintest::WindowRect(View(panel));
+  int coloured = 0;
+  for (COLORREF c : ScreenPixels(r))
+    if (!Near(c, RGB(255, 255, 255), 30)) ++coloured;
+  EXPECT_GT(coloured, 500) << "the page view is blank";
+  wintest::CapturePng(nullptr, program_.path() + "unwritten-pages.png");
+}
+
+// Emoji and characters outside GBK never reach the picture as "?": the input
+// box drops them at once and says so; pasted line breaks and tabs become blanks.
+TEST_F(ChannelProgramTest, TheInputBoxDropsWhatThePictureCannotShow) {
+  ASSERT_TRUE(StartProgram(ZUNPA_STANDIN_PORT));
+  HWND panel = OpenChannel(kChat);
+  ASSERT_TRUE(panel);
+  const SkinRect& rect = panelSkin_.txtbox;
+  wintest::ClickAt(panel, rect.left + rect.Width() / 2, rect.top + rect.Height() / 2);
+  ASSERT_TRUE(wintest::WaitFor([&] { return WindowTextOf(Input(panel)).empty(); }, 3000));
+  struct Case {
+    std::wstring typed;
+    std::string kept;  // GBK
+  } cases[] = {{L"你好\xD83D\xDE00", "你好"}, {L"野家\xD842\xDFB7", "你好野家"}, {L"\xD55C", "你好野家"}};
+  // (Each ends with the character that brings the note: keys typed while it
+  // shows go to the note, as a user's would.)
+  for (const Case& c : cases) {
+    wintest::TypeUnicode(c.typed);
+    HWND note = wintest::WaitForMessageBox("友情提示", 5000);
+    ASSERT_TRUE(note) << WindowTextOf(Input(panel));
+    EXPECT_EQ(wintest::MessageBoxText(note),
+              "表情符号和部分特殊文字（如韩文、生僻字）无法显示在图片上，已从输入框中去掉。");
+    wintest::PressMessageBoxButton(note, IDOK);
+    EXPECT_TRUE(wintest::WaitFor([&] { return WindowTextOf(Input(panel)) == c.kept; }, 3000))
+        << WindowTextOf(Input(panel));
+    Sleep(300);
+  }
+  // Pasted text with control characters: no note, blanks in their place.
+  PutTextOnClipboard(L"\r\n明天\t见\x07");
+  wintest::PressKey('V', true);
+  EXPECT_TRUE(wintest::WaitFor([&] { return WindowTextOf(Input(panel)) == "你好野家 明天 见"; }, 3000))
+      << WindowTextOf(Input(panel));
+  EXPECT_FALSE(wintest::WaitForMessageBox("友情提示", 500));
+  wintest::PressKey(VK_RETURN);
+  WaitForResult(kChat);
+  EXPECT_EQ(LastRenderedText(), zunpa::GbkToUtf8("你好野家 明天 见"));
+}
+
+// Sentences whose characters mean something in a query come back on the
+// picture as the user typed them.
+TEST_F(ChannelProgramTest, SentencesComeBackOnThePictureAsTyped) {
+  ASSERT_TRUE(StartProgram(ZUNPA_STANDIN_PORT));
+  HWND panel = OpenChannel(kChat);
+  ASSERT_TRUE(panel);
+  for (const char* sentence : {"1+1=2对吧", "a&b=c好累", "50%好累", "#1好累"}) {
+    SCOPED_TRACE(sentence);
+    Send(panel, sentence);
+    PageContent page = WaitForResult(kChat);
+    ASSERT_TRUE(EndsWith(page.picture, "-YU.png")) << program_.Log();
+    ASSERT_TRUE(wintest::WaitFor([&] { return IsWindowEnabled(GetDlgItem(panel, 1003)); }, 5000));
+    EXPECT_EQ(LastRenderedText(), zunpa::GbkToUtf8(sentence));
+    Sleep(300);  // the send pace
+  }
+}
+
+// After a failure the sentence stays in the box, selected: Enter sends it again.
+TEST_F(ChannelProgramTest, AFailureKeepsTheSentenceSelectedForAnotherTry) {
+  ASSERT_TRUE(StartProgram(ZUNPA_STANDIN_HTML_PORT));
+  HWND panel = OpenChannel(kChat);
+  ASSERT_TRUE(panel);
+  Send(panel, "今天好累");
+  WaitForPage(kChat, [](const std::string& p) { return EndsWith(p, "err.png"); }, 20000);
+  ASSERT_TRUE(wintest::WaitFor([&] { return IsWindowEnabled(Input(panel)); }, 5000));
+  EXPECT_EQ(WindowTextOf(Input(panel)), "今天好累");
+  DWORD start = 1, end = 0;
+  ASSERT_TRUE(wintest::WaitFor([&] {
+    SendMessageW(Input(panel), EM_GETSEL, reinterpret_cast<WPARAM>(&start), reinterpret_cast<LPARAM>(&end));
+    return start == 0 && end == 4;
+  }, 3000)) << start << ".." << end;
+  PageFile before, now;
+  PageContent content;
+  ASSERT_TRUE(NewestPage("YU", content, &before));
+  Sleep(300);  // the send pace
+  wintest::PressKey(VK_RETURN);
+  EXPECT_TRUE(wintest::WaitFor([&] {
+    return NewestPage("YU", content, &now) && now.number != before.number && EndsWith(content.picture, "err.png");
+  }, 10000)) << "Enter sends it again";
+}
+
+// Saving where no file can be written says so and offers another place.
+TEST_F(ChannelProgramTest, SavingWhereNoFileCanBeWrittenSaysSoAndOffersAnotherPlace) {
+  PageContent page;
+  HWND panel = StartWithAResult(page);
+  ASSERT_TRUE(panel);
+  wintest::TempFolder target;
+  HeldFile busy(target.path() + "busy.png", "held by another program");
+  ASSERT_TRUE(busy.Held());
+  HWND dialog = OpenSaveDialog(panel);
+  ASSERT_TRUE(dialog);
+  Sleep(300);
+  wintest::TypeText(target.path() + "busy");  // busy.png exists: the replace question first
+  wintest::PressKey(VK_RETURN);
+  HWND question = wintest::WaitForMessageBox("另存为", 20000, dialog);
+  ASSERT_TRUE(question);
+  wintest::PressMessageBoxButton(question, IDYES);
+  HWND failed = wintest::WaitForMessageBox("Zunpa", 10000, bar_hwnd_);
+  ASSERT_TRUE(failed);
+  const std::string text = wintest::MessageBoxText(failed);
+  EXPECT_EQ(text.rfind("图片没有保存成功：\n" + target.path() + "busy.png\n", 0), 0u) << text;
+  EXPECT_NE(text.find("要另选一个位置保存吗?"), std::string::npos) << text;
+  EXPECT_NE(program_.Log().find("SaveToLocal 保存失败 " + target.path() + "busy.png"), std::string::npos)
+      << program_.Log();
+  wintest::PressMessageBoxButton(failed, IDYES);
+  // Another place: the save dialog again.
+  HWND again = nullptr;
+  ASSERT_TRUE(wintest::WaitFor([&] {
+    again = wintest::WaitForVisibleClass(p_.pid, L"#32770", 100, bar_hwnd_, "另存为");
+    if (!again) again = wintest::WaitForVisibleClass(p_.pid, L"#32770", 100, bar_hwnd_, "Save As");
+    return again != nullptr;
+  }, 10000));
+  Sleep(300);
+  wintest::TypeText(target.path() + "free");
+  wintest::PressKey(VK_RETURN);
+  const std::string picture = channeltest::ReadFile(page.picture);
+  EXPECT_TRUE(wintest::WaitFor([&] { return wintest::ReadFile(target.path() + "free.png") == picture; }, 5000));
+}
+
+// A damaged picture chat library that the updater's repair run does not mend:
+// the program starts, the gift channel works, the chat channel says it needs
+// repair and sends nothing.
+TEST_F(ChannelProgramTest, ADamagedLibraryLeavesTheOtherChannelUsable) {
+  const std::string bin = DistFolder() + "bin\\";
+  CreateDirectoryW(Wide(program_.path() + "GT").c_str(), nullptr);
+  CopyFileW(Wide(bin + "GT\\tag.bin").c_str(), Wide(program_.path() + "GT\\tag.bin").c_str(), FALSE);
+  CopyFileW(Wide(bin + "GP\\tem.bin").c_str(), Wide(program_.path() + "GT\\tem.bin").c_str(), FALSE);
+  CWinApp profile;
+  profile.m_strProfileName = "zunpa";
+  profile.SetRegistryKey("RUVO");
+  profile.WriteProfileString("bin\\tuliao", "tem", (program_.path() + "GT\\tem.bin").c_str());
+  profile.WriteProfileString("bin\\tuliao", "tag", (program_.path() + "GT\\tag.bin").c_str());
+  ASSERT_TRUE(CopyFileW(Wide(ZUNPA_FAKE_UPDATER).c_str(), Wide(program_.path() + "zunpaUpdate.exe").c_str(), FALSE));
+
+  ASSERT_TRUE(StartProgram(ZUNPA_STANDIN_PORT)) << program_.Log();
+  const std::string log = program_.Log();
+  const std::string failure = "------初始化图聊索引失败!错误码:-4";
+  EXPECT_NE(log.find(failure, log.find(failure) + 1), std::string::npos) << "at start and after the repair run: "
+                                                                          << log;
+  HWND chat = OpenChannel(kChat);
+  ASSERT_TRUE(chat);
+  const size_t before = StandinLog().size();
+  Send(chat, "今天好累");
+  HWND box = wintest::WaitForMessageBox("Zunpa", 10000, bar_hwnd_);
+  ASSERT_TRUE(box);
+  EXPECT_EQ(wintest::MessageBoxText(box), "图聊的标签库已损坏，需要修复，暂时不能使用。\n下次启动Zunpa时会再次修复它。");
+  wintest::PressMessageBoxButton(box, IDOK);
+  Sleep(500);
+  EXPECT_EQ(StandinLog().size(), before) << "nothing sent";
+  EXPECT_EQ(WindowTextOf(Input(chat)), "今天好累");
+
+  HWND gift = OpenChannel(kGift);
+  ASSERT_TRUE(gift);
+  Send(gift, kGift.sentence);
+  PageContent page = WaitForResult(kGift);
+  EXPECT_TRUE(EndsWith(page.picture, "-LI.png")) << page.picture << "\n" << program_.Log();
 }
 
 }  // namespace

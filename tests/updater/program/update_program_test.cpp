@@ -275,14 +275,29 @@ TEST_F(ProgramUpdateTest, ProgressWindowShowsTheDownloadAndCannotBeClosed) {
 
 // A repair run that repairs nothing (here a silent updater ends at once):
 // the program ends without opening its window.
-TEST_F(ProgramUpdateTest, LibraryStillBrokenAfterTheRepairRunEndsTheProgram) {
+// A library still broken after the repair run: the program starts with the
+// other channel (which works; the broken one says it needs repair). With
+// neither library it tells the user and ends.
+TEST_F(ProgramUpdateTest, LibraryStillBrokenAfterTheRepairRunLeavesTheOtherChannel) {
   ASSERT_TRUE(DeleteFileW(Wide(folder_.path() + "bin\\GP\\tem.bin").c_str()));
   WriteRegString(L"Software\\RUVO\\zunpaUpdate\\config", L"silent", "TRUE");
   wintest::Process p = wintest::Start(folder_.path() + "zunpa.exe", "");
-  EXPECT_EQ(wintest::WaitExit(p, 60000), 0);
-  EXPECT_FALSE(WaitForBar(0, 500));
+  HWND bar = WaitForBar(0, 60000);
+  EXPECT_TRUE(bar) << ReadFile(folder_.path() + "log.txt");
   EXPECT_NE(ReadFile(folder_.path() + "log.txt").find("初始化图礼索引失败"), std::string::npos);
+  wintest::CloseMainWindowAndWait(p, 20000);
   CloseHandle(p.process);
+
+  ASSERT_TRUE(DeleteFileW(Wide(folder_.path() + "bin\\GT\\tem.bin").c_str()));
+  wintest::SeenBox seen;
+  HANDLE answer = CreateThread(nullptr, 0, wintest::AnswerMessageBox, &seen, 0, nullptr);
+  p = wintest::Start(folder_.path() + "zunpa.exe", "");
+  EXPECT_EQ(wintest::WaitExit(p, 60000), 0);
+  CloseHandle(p.process);
+  WaitForSingleObject(answer, 35000);
+  CloseHandle(answer);
+  EXPECT_EQ(Narrow(seen.text).rfind("图聊和图礼的标签库都已损坏，修复没有成功，Zunpa不能启动。", 0), 0u);
+  EXPECT_NE(ReadFile(folder_.path() + "log.txt").find("------标签库修复失败，程序不能启动！"), std::string::npos);
 }
 
 TEST_F(ProgramUpdateTest, StartedByHandWithNothingToDo) {

@@ -3,6 +3,7 @@
 #include <commctrl.h>
 #include <gdiplus.h>
 
+#include <cstdio>
 #include <vector>
 
 #include "win/afx.h"
@@ -86,6 +87,26 @@ long CloseMainWindowAndWait(const Process& p, DWORD timeoutMs) {
 
 void MoveMouseTo(int screenX, int screenY) { SendMouse(screenX, screenY, 0); }
 
+bool XClickAt(int screenX, int screenY) {
+  std::wstring line = L"Z:\\usr\\bin\\xdotool mousemove " + std::to_wstring(screenX) + L" " +
+                      std::to_wstring(screenY) + L" click 1";
+  STARTUPINFOW si = {};
+  si.cb = sizeof si;
+  PROCESS_INFORMATION pi = {};
+  if (!CreateProcessW(L"Z:\\usr\\bin\\xdotool", line.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &si, &pi)) {
+    fprintf(stderr, "xdotool: CreateProcess failed (%lu)\n", GetLastError());
+    return false;
+  }
+  CloseHandle(pi.hThread);
+  CloseHandle(pi.hProcess);  // a Linux process: its handle tells nothing about its end
+  bool arrived = WaitFor([&] {
+    POINT p;
+    return GetCursorPos(&p) && p.x == screenX && p.y == screenY;
+  }, 5000);
+  Sleep(300);  // the click on its way to the program
+  return arrived;
+}
+
 void PointAt(HWND window, int x, int y) {
   POINT p = ToScreen(window, x, y);
   SendMouse(p.x - 2, p.y - 1, 0);  // arrive with a move, as a hand does
@@ -148,8 +169,10 @@ std::string DescribeWindow(HWND window) {
          (IsWindowVisible(window) ? " visible" : " hidden");
 }
 
-void TypeText(const std::string& gbkText) {
-  for (wchar_t c : Wide(gbkText)) {
+void TypeText(const std::string& gbkText) { TypeUnicode(Wide(gbkText)); }
+
+void TypeUnicode(const std::wstring& text) {
+  for (wchar_t c : text) {
     INPUT keys[2] = {};
     for (INPUT& key : keys) {
       key.type = INPUT_KEYBOARD;

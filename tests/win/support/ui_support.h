@@ -42,6 +42,10 @@ void DoubleClickAt(HWND window, int x, int y);
 void PressAt(HWND window, int x, int y);    // button down
 void ReleaseAt(HWND window, int x, int y);  // button up (after moving there)
 void MoveMouseTo(int screenX, int screenY);
+// A click at a screen point by xdotool (a Linux program that Wine starts): the
+// X pointer jumps there and clicks, as a hand's mouse does; the X events reach
+// Wine as they do from a user, which SendInput does not reproduce.
+bool XClickAt(int screenX, int screenY);
 // Real keyboard input: the keys go down in order and come up in reverse (a chord such as
 // {VK_CONTROL, 'Q'}); the keyboard focus of the moment receives them.
 void PressKeys(std::initializer_list<WORD> keys);
@@ -53,6 +57,8 @@ std::string DescribeWindow(HWND window);
 // Real keyboard input to the window with the focus: text as Unicode key
 // strokes (GBK in), and one key, with Ctrl held when `ctrl`.
 void TypeText(const std::string& gbkText);
+// The same with any Unicode text (characters outside GBK, surrogate pairs).
+void TypeUnicode(const std::wstring& text);
 void PressKey(WORD vk, bool ctrl = false);
 
 RECT WindowRect(HWND window);
