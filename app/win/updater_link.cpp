@@ -114,11 +114,8 @@ BOOL ReplacePendingUpdater() {
     g_nUpdaterTid = ids.tid;
     if (CloseUpdater() != 0) KillUpdaterByName();
   }
-  if (!DeleteFileW(Wide(program).c_str())) WriteLog(Fmt("删除文件出错 %s", program.c_str()));
-  if (!CopyFileW(Wide(waiting).c_str(), Wide(program).c_str(), FALSE)) {
+  // Replaced in one step: when that fails the old updater stays and the program starts all the same.
+  if (!MoveFileExW(Wide(waiting).c_str(), Wide(program).c_str(), MOVEFILE_REPLACE_EXISTING))
     WriteLog(Fmt("拷贝文件出错 %s", program.c_str()));
-    return FALSE;
-  }
-  DeleteFileW(Wide(waiting).c_str());
   return TRUE;
 }
