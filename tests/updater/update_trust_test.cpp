@@ -196,3 +196,21 @@ TEST_F(UpdaterTest, StalledDownloadEndsByItsLimits) {
   EXPECT_NE(log.find("下载停滞"), std::string::npos) << log;
   EXPECT_NE(log.find("下载超时"), std::string::npos) << log;
 }
+
+// A link below the destination folder (here the library folder itself) is
+// never followed: nothing is written where it points.
+TEST_F(UpdaterTest, LinkInsideTheDestinationIsNotFollowed) {
+  wintest::TempFolder elsewhere;
+  CreateDirectoryW(Wide(program_.path() + "bin").c_str(), nullptr);
+  std::wstring link = Wide(program_.path() + "bin\\GT");
+  if (!CreateSymbolicLinkW(link.c_str(), Wide(elsewhere.path()).c_str(), SYMBOLIC_LINK_FLAG_DIRECTORY) ||
+      GetFileAttributesW(link.c_str()) == INVALID_FILE_ATTRIBUTES ||
+      !(GetFileAttributesW(link.c_str()) & FILE_ATTRIBUTE_REPARSE_POINT))
+    GTEST_SKIP() << "symbolic links cannot be made here";
+  u_->CheckVersions();
+  ASSERT_TRUE(u_->DownloadPackage(u_->m_strFileAddress[kChatLibrary], u_->m_strPackageFile[kChatLibrary]));
+  EXPECT_FALSE(u_->InstallPackages());
+  EXPECT_FALSE(FileExists(elsewhere.path() + "tag.bin"));
+  EXPECT_FALSE(FileExists(elsewhere.path() + "tag.bin.zunpa-new"));
+  RemoveDirectoryW(link.c_str());
+}
