@@ -82,6 +82,12 @@ Section "${PRODUCT}" SecProgram
   WriteRegStr HKLM "${UPDATER_KEY}\main" "version" "${MAIN_VERSION}"
   WriteRegStr HKLM "${UPDATER_KEY}\tuliao" "version" "${CHAT_VERSION}"
   WriteRegStr HKLM "${UPDATER_KEY}\tuli" "version" "${GIFT_VERSION}"
+  ; The releases installed: the updater never takes a lower one (given by zunpa-publish).
+!ifdef MAIN_RELEASE
+  WriteRegStr HKLM "${UPDATER_KEY}\main" "release" "${MAIN_RELEASE}"
+  WriteRegStr HKLM "${UPDATER_KEY}\tuliao" "release" "${CHAT_RELEASE}"
+  WriteRegStr HKLM "${UPDATER_KEY}\tuli" "release" "${GIFT_RELEASE}"
+!endif
 
   WriteRegStr HKLM "${UNINSTALL_KEY}" "DisplayName" "${PRODUCT}"
   WriteRegStr HKLM "${UNINSTALL_KEY}" "DisplayVersion" "${MAIN_VERSION}"

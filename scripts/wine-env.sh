@@ -96,5 +96,6 @@ zunpa_record_release_versions() {
                "tuli ${ZUNPA_RELEASE_GIFT:-1.0.0.0.1}"; do
     set -- $entry
     $WINE reg add "HKLM\\Software\\RUVO\\zunpaUpdate\\$1" /v version /t REG_SZ /d "$2" /f >/dev/null
+    $WINE reg delete "HKLM\\Software\\RUVO\\zunpaUpdate\\$1" /v release /f >/dev/null 2>&1 || true
   done
 }

@@ -40,10 +40,16 @@ zunpa_wine_up
 
 program="Z:$(echo "$demo" | tr / '\\')\\program\\"
 sh libraries/register-profile.sh "$program"
-record_version() { $WINE reg add "HKLM\\Software\\RUVO\\zunpaUpdate\\$1" /v version /t REG_SZ /d "$2" /f >/dev/null; }
-record_version main 2.2.0.0.1
-record_version tuliao 1.0.0.0.1
-record_version tuli 1.0.0.0.1
+# What the installer of 2.2.0.0.1 records (the versions and releases installed);
+# the record of an earlier demo (a higher release) is removed first.
+$WINE reg delete 'HKLM\Software\RUVO\zunpaUpdate' /f >/dev/null 2>&1 || true
+record_version() {  # section version release
+  $WINE reg add "HKLM\\Software\\RUVO\\zunpaUpdate\\$1" /v version /t REG_SZ /d "$2" /f >/dev/null
+  $WINE reg add "HKLM\\Software\\RUVO\\zunpaUpdate\\$1" /v release /t REG_SZ /d "$3" /f >/dev/null
+}
+record_version main 2.2.0.0.1 2002000000001
+record_version tuliao 1.0.0.0.1 1000000000001
+record_version tuli 1.0.0.0.1 1000000000001
 
 publish() {  # main version
   cp -r "$demo/program" "$demo/next"
@@ -72,11 +78,18 @@ shoot() {  # window-id name: the window with a margin, from the screen as shown
   import -window root -crop "$((WIDTH + 40))x$((HEIGHT + 40))+$((X - 20))+$((Y - 20))" "$demo/shots/$2.png"
   echo "   screenshot $demo/shots/$2.png"
 }
-press() {  # window-id key: the key, then wait until the window is gone
-  xdotool key --window "$1" "$2"
-  for _ in $(seq 1 100); do
-    xdotool search --onlyvisible --name "" 2>/dev/null | grep -qx "$1" || return 0
-    sleep 0.1
+press() {  # title key: the key in the visible window of that title, found again until a press
+  # lands (a window can be remade under Wine between finding and pressing), then
+  # waits until that window is gone
+  for _ in $(seq 1 20); do
+    id=$(window "$1" 10) || return 0
+    if xdotool key --window "$id" "$2" 2>/dev/null; then
+      for _ in $(seq 1 100); do
+        xdotool search --onlyvisible --name "" 2>/dev/null | grep -qx "$id" || return 0
+        sleep 0.1
+      done
+    fi
+    sleep 0.5
   done
 }
 start_zunpa() {
@@ -117,7 +130,7 @@ start_zunpa
 box=$(window "Zunpa升级" 120)
 sleep 1
 shoot "$box" update-question
-press "$box" Return   # 是(Y): restart Zunpa now
+press "Zunpa升级" Return   # 是(Y): restart Zunpa now
 logged "重启Zunpa成功" 120
 expect_installed 2.2.0.0.2 10
 zunpa_runs
@@ -135,7 +148,7 @@ start_zunpa
 box=$(window "Zunpa升级" 120)
 sleep 1
 shoot "$box" update-forced
-press "$box" Return
+press "Zunpa升级" Return
 # The progress window, while it is there: frames every quarter second of the
 # window titled "Zunpa升级" until the updater logs the end of its work (under
 # Wine the URL moniker reports its progress in a few large steps, and a fast
@@ -156,7 +169,7 @@ logged "升级完毕" 120
 logged "重启Zunpa成功" 60
 expect_installed 2.2.0.1.1 10
 # The result box, if it is still there: the restarted Zunpa closes the updater soon after.
-box=$(window "Zunpa升级" 3) && shoot "$box" update-result && press "$box" Return || true
+box=$(window "Zunpa升级" 3) && shoot "$box" update-result && press "Zunpa升级" Return || true
 zunpa_runs
 log
 $WINE taskkill /im zunpa.exe /f >/dev/null 2>&1 || true

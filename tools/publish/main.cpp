@@ -152,6 +152,12 @@ bool MakeInstaller(std::map<std::string, std::string>& o, const fs::path& progra
                                       "-DMAIN_VERSION=" + o["--main"], "-DCHAT_VERSION=" + o["--chat"],
                                       "-DGIFT_VERSION=" + o["--gift"], "-DOUT_FILE=" + setup.string()};
   if (fs::exists(icon)) command.push_back("-DICON=" + fs::absolute(icon).lexically_normal().string());
+  // The releases the installer records (the same numbers the statements carry).
+  const std::pair<const char*, const char*> releases[] = {{"MAIN", "--main"}, {"CHAT", "--chat"}, {"GIFT", "--gift"}};
+  for (const auto& [name, option] : releases) {
+    uint64_t number = o.count("--number") ? std::stoull(o["--number"]) : ReleaseNumberOfVersion(o[option]);
+    command.push_back(std::string("-D") + name + "_RELEASE=" + std::to_string(number));
+  }
   command.push_back(script.string());
   if (!Run(command)) {
     std::cerr << "zunpa-publish: makensis could not make " << setup << "\n";
