@@ -9,6 +9,7 @@
 #include "app/win/zunpa_app.h"
 #include "common/log.h"
 #include "win/msg_wait.h"
+#include "win/shell_open.h"
 
 DWORD g_dwCloseUpdaterWaitMs = 10000;
 
@@ -30,15 +31,7 @@ HANDLE LaunchUpdater(const std::string& arguments) {
   }
   if (GetLastError() != kElevationRequired) return nullptr;
   // The updater asks for administrator rights: the shell asks the user for them.
-  std::wstring parameters = Wide(arguments);
-  SHELLEXECUTEINFOW info = {};
-  info.cbSize = sizeof info;
-  info.fMask = SEE_MASK_NOCLOSEPROCESS;
-  info.lpVerb = L"open";
-  info.lpFile = program.c_str();
-  info.lpParameters = parameters.c_str();
-  info.nShow = SW_SHOWNORMAL;
-  return ShellExecuteExW(&info) ? info.hProcess : nullptr;
+  return ShellOpen(program, Wide(arguments), L"", SW_SHOWNORMAL);
 }
 
 }  // namespace

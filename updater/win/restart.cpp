@@ -6,6 +6,7 @@
 
 #include "common/log.h"
 #include "updater/win/updater_engine.h"
+#include "win/shell_open.h"
 
 namespace {
 
@@ -49,16 +50,9 @@ bool StartForUser(const std::string& program, const std::string& arguments, cons
   std::wstring file = Wide(program), parameters = Wide(arguments), directory = Wide(folder);
   if (StartAsShellUser(file, parameters, directory)) return true;
   // No shell to start it through (or no right to its token): started directly.
-  SHELLEXECUTEINFOW info = {};
-  info.cbSize = sizeof info;
-  info.fMask = SEE_MASK_NOCLOSEPROCESS;
-  info.lpVerb = L"open";
-  info.lpFile = file.c_str();
-  info.lpParameters = parameters.c_str();
-  info.lpDirectory = directory.empty() ? nullptr : directory.c_str();
-  info.nShow = SW_SHOWDEFAULT;
-  if (!ShellExecuteExW(&info)) return false;
-  if (info.hProcess) CloseHandle(info.hProcess);
+  HANDLE process = ShellOpen(file, parameters, directory, SW_SHOWDEFAULT);
+  if (!process) return false;
+  CloseHandle(process);
   return true;
 }
 
