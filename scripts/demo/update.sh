@@ -78,18 +78,16 @@ shoot() {  # window-id name: the window with a margin, from the screen as shown
   import -window root -crop "$((WIDTH + 40))x$((HEIGHT + 40))+$((X - 20))+$((Y - 20))" "$demo/shots/$2.png"
   echo "   screenshot $demo/shots/$2.png"
 }
-press() {  # title key: the key in the visible window of that title, found again until a press
-  # lands (a window can be remade under Wine between finding and pressing), then
-  # waits until that window is gone
+press() {  # title key: the key in the visible window of that title; pressed again only
+  # while that same window is still there (xdotool can report an error for a press
+  # that landed, and a window may be remade under Wine between finding and pressing)
   for _ in $(seq 1 20); do
     id=$(window "$1" 10) || return 0
-    if xdotool key --window "$id" "$2" 2>/dev/null; then
-      for _ in $(seq 1 100); do
-        xdotool search --onlyvisible --name "" 2>/dev/null | grep -qx "$id" || return 0
-        sleep 0.1
-      done
-    fi
-    sleep 0.5
+    xdotool key --window "$id" "$2" 2>/dev/null || true
+    for _ in $(seq 1 50); do
+      xdotool search --onlyvisible --name "" 2>/dev/null | grep -qx "$id" || return 0
+      sleep 0.1
+    done
   done
 }
 start_zunpa() {
