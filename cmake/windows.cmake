@@ -13,7 +13,7 @@ function(zunpa_platform_core target)
   zunpa_collect_sources(files WIN common service taglib xml skin)
   file(GLOB layer CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/win/*.cpp)
   target_sources(${target} PRIVATE ${files} ${layer})
-  target_link_libraries(${target} PUBLIC shlwapi advapi32 user32 gdi32 gdiplus ole32 oleaut32 uuid ${ZUNPA_DELAY_LOADED})
+  target_link_libraries(${target} PUBLIC shell32 shlwapi advapi32 user32 gdi32 gdiplus ole32 oleaut32 uuid ${ZUNPA_DELAY_LOADED})
 endfunction()
 
 # A Windows GUI program of ours.

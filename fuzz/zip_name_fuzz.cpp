@@ -1,5 +1,5 @@
-// Zip entry names under libFuzzer: whatever the name, the safe name is at most
-// 260 bytes and an accepted target has no step that leaves the folder.
+// Zip entry names under libFuzzer: whatever the name, an accepted target is at
+// most 260 bytes and has no step that leaves the folder.
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
@@ -11,9 +11,9 @@
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   std::string_view name(reinterpret_cast<const char*>(data), size);
   std::string safe = SafeEntryName(name);
-  if (safe.size() > kMaxEntryName) std::abort();
   auto inside = ResolveInsideFolder(safe);
   if (!inside) return 0;
+  if (inside->size() > kMaxEntryName) std::abort();
   if (inside->find('/') != std::string::npos || inside->find(':') != std::string::npos) std::abort();
   if (inside->empty()) return 0;
   std::string path = "\\" + *inside + "\\";

@@ -76,11 +76,18 @@ Section "${PRODUCT}" SecProgram
   WriteRegStr HKCU "${PROFILE_KEY}\bin\tuliao" "tem" "$INSTDIR\bin\GT\tem.bin"
   WriteRegStr HKCU "${PROFILE_KEY}\bin\tuli" "tag" "$INSTDIR\bin\GP\tag.bin"
   WriteRegStr HKCU "${PROFILE_KEY}\bin\tuli" "tem" "$INSTDIR\bin\GP\tem.bin"
-  ; The versions installed, as the updater records them after an update.
+  ; The versions installed, as the updater records them after an update: its
+  ; own record is machine-wide, where only administrators write.
   WriteRegStr HKCU "${PROFILE_KEY}\config" "version" "${MAIN_VERSION}"
-  WriteRegStr HKCU "${UPDATER_KEY}\main" "version" "${MAIN_VERSION}"
-  WriteRegStr HKCU "${UPDATER_KEY}\tuliao" "version" "${CHAT_VERSION}"
-  WriteRegStr HKCU "${UPDATER_KEY}\tuli" "version" "${GIFT_VERSION}"
+  WriteRegStr HKLM "${UPDATER_KEY}\main" "version" "${MAIN_VERSION}"
+  WriteRegStr HKLM "${UPDATER_KEY}\tuliao" "version" "${CHAT_VERSION}"
+  WriteRegStr HKLM "${UPDATER_KEY}\tuli" "version" "${GIFT_VERSION}"
+  ; The releases installed: the updater never takes a lower one (given by zunpa-publish).
+!ifdef MAIN_RELEASE
+  WriteRegStr HKLM "${UPDATER_KEY}\main" "release" "${MAIN_RELEASE}"
+  WriteRegStr HKLM "${UPDATER_KEY}\tuliao" "release" "${CHAT_RELEASE}"
+  WriteRegStr HKLM "${UPDATER_KEY}\tuli" "release" "${GIFT_RELEASE}"
+!endif
 
   WriteRegStr HKLM "${UNINSTALL_KEY}" "DisplayName" "${PRODUCT}"
   WriteRegStr HKLM "${UNINSTALL_KEY}" "DisplayVersion" "${MAIN_VERSION}"
@@ -136,12 +143,15 @@ Section "Uninstall"
   Delete "$INSTDIR\zunpaUpdate.txt"
   Delete "$INSTDIR\zunpaUpdate.exe.temp"
   Delete "$INSTDIR\update.regs"
+  RMDir /r "$INSTDIR\update"
 
   DeleteRegValue HKLM "${RUN_KEY}" "zunpa"
   DeleteRegKey HKLM "${UNINSTALL_KEY}"
   DeleteRegValue HKCU "${IE_MODE_KEY}" "zunpa.exe"
   DeleteRegKey HKCU "${PROFILE_KEY}"
   DeleteRegKey HKCU "${UPDATER_KEY}"
+  DeleteRegKey HKLM "${UPDATER_KEY}"
+  DeleteRegKey /ifempty HKLM "Software\RUVO"
   DeleteRegValue HKCU "Software\RUVO" "zunpaFolder"
   DeleteRegKey /ifempty HKCU "Software\RUVO"
   RMDir /r "$TEMP\zunpa"

@@ -87,13 +87,15 @@ zunpa_wine_down() {
   true
 }
 
-# The installed versions, as the installer records them: those of the release the
+# The installed versions, as the installer records them (machine-wide, where only
+# administrators write): those of the release the
 # local update server publishes from this build (scripts/run-services.sh). At its
 # start the program runs zunpaUpdate.exe, which asks that server and finds it current.
 zunpa_record_release_versions() {
   for entry in "main ${ZUNPA_RELEASE_MAIN:-2.2.0.0.1}" "tuliao ${ZUNPA_RELEASE_CHAT:-1.0.0.0.1}" \
                "tuli ${ZUNPA_RELEASE_GIFT:-1.0.0.0.1}"; do
     set -- $entry
-    $WINE reg add "HKCU\\Software\\RUVO\\zunpaUpdate\\$1" /v version /t REG_SZ /d "$2" /f >/dev/null
+    $WINE reg add "HKLM\\Software\\RUVO\\zunpaUpdate\\$1" /v version /t REG_SZ /d "$2" /f >/dev/null
+    $WINE reg delete "HKLM\\Software\\RUVO\\zunpaUpdate\\$1" /v release /f >/dev/null 2>&1 || true
   done
 }

@@ -34,8 +34,11 @@ const char* StatementErrorText(StatementError error) {
   switch (error) {
     case StatementError::None: return "ok";
     case StatementError::Malformed: return "malformed statement";
+    case StatementError::OldForm: return "statement of an earlier form";
     case StatementError::OtherPackage: return "statement for another package";
     case StatementError::OtherVersion: return "statement for another version";
+    case StatementError::OtherChannel: return "statement for another channel";
+    case StatementError::OlderRelease: return "statement for an older release";
     case StatementError::DigestMismatch: return "digest does not match";
     case StatementError::BadSignature: return "signature does not match";
     case StatementError::Missing: return "statement missing";
@@ -65,13 +68,29 @@ bool ParseHexExact(std::string_view hex, uint8_t* out, size_t size) {
   return true;
 }
 
+bool ParseReleaseNumber(std::string_view text, uint64_t& number) {
+  if (text.empty() || text.size() > 15 || text[0] == '0') return false;
+  number = 0;
+  for (char c : text) {
+    if (c < '0' || c > '9') return false;
+    number = number * 10 + static_cast<uint64_t>(c - '0');
+  }
+  return true;
+}
+
 StatementError ParseStatement(std::string_view bytes, PackageStatement& statement) {
   statement = PackageStatement();
   if (bytes.size() > kMaxStatementSize) return StatementError::Malformed;
-  std::string_view text = bytes, magic, name, version, digest, signature;
-  if (!TakeLine(text, "zunpa-package", magic) || magic != "1") return StatementError::Malformed;
+  std::string_view text = bytes, magic, name, version, release, channel, digest, signature;
+  if (!TakeLine(text, "zunpa-package", magic)) return StatementError::Malformed;
+  if (magic == "1") return StatementError::OldForm;
+  if (magic != "2") return StatementError::Malformed;
   if (!TakeLine(text, "name", name) || PackageFromCode(name) < 0) return StatementError::Malformed;
   if (!TakeLine(text, "version", version) || !IsVersionText(version)) return StatementError::Malformed;
+  if (!TakeLine(text, "release", release) || !ParseReleaseNumber(release, statement.release))
+    return StatementError::Malformed;
+  if (!TakeLine(text, "channel", channel) || (channel != kPublicChannel && channel != kTestChannel))
+    return StatementError::Malformed;
   if (!TakeLine(text, "sha256", digest) || !ParseHexExact(digest, statement.sha256.data(), 32))
     return StatementError::Malformed;
   size_t signedSize = bytes.size() - text.size();
@@ -80,11 +99,19 @@ StatementError ParseStatement(std::string_view bytes, PackageStatement& statemen
     return StatementError::Malformed;
   statement.name = name;
   statement.version = version;
+  statement.channel = channel;
   statement.signedText = bytes.substr(0, signedSize);
   return StatementError::None;
 }
 
-std::string StatementText(std::string_view name, std::string_view version, const Sha256Digest& digest) {
+std::string StatementText(std::string_view name, std::string_view version, uint64_t release,
+                          std::string_view channel, const Sha256Digest& digest) {
+  return "zunpa-package 2\nname " + std::string(name) + "\nversion " + std::string(version) + "\nrelease " +
+         std::to_string(release) + "\nchannel " + std::string(channel) + "\nsha256 " +
+         HexLower(digest.data(), digest.size()) + "\n";
+}
+
+std::string EarlierStatementText(std::string_view name, std::string_view version, const Sha256Digest& digest) {
   return "zunpa-package 1\nname " + std::string(name) + "\nversion " + std::string(version) + "\nsha256 " +
          HexLower(digest.data(), digest.size()) + "\n";
 }
@@ -93,10 +120,12 @@ std::string StatementFile(std::string_view signedText, const P256Signature& sign
   return std::string(signedText) + "signature " + HexLower(signature.data(), signature.size()) + "\n";
 }
 
-StatementError CheckStatement(const PackageStatement& statement, std::string_view expectedName,
-                              std::string_view expectedVersion, const Sha256Digest& fileDigest) {
-  if (statement.name != expectedName) return StatementError::OtherPackage;
-  if (statement.version != expectedVersion) return StatementError::OtherVersion;
+StatementError CheckStatement(const PackageStatement& statement, const ExpectedPackage& expected,
+                              const Sha256Digest& fileDigest) {
+  if (statement.channel != expected.channel) return StatementError::OtherChannel;
+  if (statement.name != expected.name) return StatementError::OtherPackage;
+  if (statement.version != expected.version) return StatementError::OtherVersion;
+  if (statement.release < expected.lowestRelease) return StatementError::OlderRelease;
   if (statement.sha256 != fileDigest) return StatementError::DigestMismatch;
   return StatementError::None;
 }

@@ -10,23 +10,41 @@ bool ParsePublicKey(std::string_view hex, P256PublicKey& key) {
   return ParseHexExact(lower, key.data(), key.size());
 }
 
-const P256PublicKey& UpdatePublicKey() {
-  static const P256PublicKey key = [] {
-    P256PublicKey k{};
-    ParsePublicKey(ZUNPA_UPDATE_PUBLIC_KEY, k);  // checked at configure time
+const TrustedKeys& BuildKeys() {
+  static const TrustedKeys keys = [] {
+    TrustedKeys k;
+    auto add = [](const char* hex, std::vector<P256PublicKey>& to) {
+      P256PublicKey key{};
+      if (*hex && ParsePublicKey(hex, key)) to.push_back(key);  // checked at configure time
+    };
+    add(ZUNPA_UPDATE_PUBLIC_KEY, k.publicChannel);
+    add(ZUNPA_UPDATE_NEXT_PUBLIC_KEY, k.publicChannel);
+    add(ZUNPA_UPDATE_TEST_PUBLIC_KEY, k.testChannel);
     return k;
   }();
-  return key;
+  return keys;
 }
 
-StatementError VerifyPackage(const std::string& zipPath, std::string_view statementBytes, int package,
-                             std::string_view expectedVersion, const P256PublicKey& key) {
+bool IsReleaseBuild() { return ZUNPA_RELEASE_BUILD != 0; }
+
+StatementError VerifyStatement(std::string_view statementBytes, const ExpectedPackage& expected,
+                               const TrustedKeys& keys, const Sha256Digest& fileDigest) {
   PackageStatement statement;
   if (StatementError e = ParseStatement(statementBytes, statement); e != StatementError::None) return e;
-  if (!VerifyP256Signature(key, statement.signedText, statement.signature)) return StatementError::BadSignature;
+  // Only a key of the channel the statement names counts: a test key never signs a public release.
+  const auto& channelKeys = statement.channel == kTestChannel ? keys.testChannel : keys.publicChannel;
+  bool signedByChannelKey = false;
+  for (const P256PublicKey& key : channelKeys)
+    if (VerifyP256Signature(key, statement.signedText, statement.signature)) signedByChannelKey = true;
+  if (!signedByChannelKey) return StatementError::BadSignature;
+  return CheckStatement(statement, expected, fileDigest);
+}
+
+StatementError VerifyPackage(const std::string& zipPath, std::string_view statementBytes,
+                             const ExpectedPackage& expected, const TrustedKeys& keys) {
   Sha256Digest digest{};
   if (!Sha256OfFile(zipPath, digest)) return StatementError::DigestMismatch;
-  return CheckStatement(statement, PackageCode(package), expectedVersion, digest);
+  return VerifyStatement(statementBytes, expected, keys, digest);
 }
 
 bool ParsePublicKeyText(std::string_view text, P256PublicKey& key) {

@@ -203,3 +203,13 @@ std::string DescribeCommand(const RegsCommand& c) {
   }
   return "";
 }
+
+bool IsZunpaKey(RegRoot root, std::string_view subKey) {
+  auto under = [subKey](std::string_view key) {
+    return subKey.size() >= key.size() && EqualNoCase(subKey.substr(0, key.size()), key) &&
+           (subKey.size() == key.size() || subKey[key.size()] == '\\');
+  };
+  if (root != RegRoot::CurrentUser && root != RegRoot::LocalMachine) return false;
+  return under("Software\\RUVO") ||
+         (root == RegRoot::LocalMachine && under("SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\Zunpa"));
+}

@@ -33,6 +33,12 @@ const char* RootName(RegRoot root);
 // non-empty sub key.
 bool ParseKeyPath(std::string_view line, RegRoot& root, std::string& subKey);
 
+// Whether a script may change the key: only Zunpa's own, "Software\RUVO" of
+// HKCU or HKLM and the uninstall entry of HKLM
+// ("SOFTWARE\Microsoft\Windows\CurrentVersion\Uninstall\Zunpa"), and the
+// keys below them (any case).
+bool IsZunpaKey(RegRoot root, std::string_view subKey);
+
 // How "Regex add" stores a value of a type word (any case).
 enum class ValueKind { Unknown, Dword, Text };
 ValueKind ValueKindOf(std::string_view typeWord);

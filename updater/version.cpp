@@ -29,11 +29,51 @@ std::vector<std::string> SplitVersion(std::string_view version) {
   }
 }
 
+namespace {
+
+// The five parts as numbers; false unless each is 1 to 9 decimal digits.
+bool NumericParts(std::string_view version, std::array<uint64_t, 5>& numbers) {
+  std::vector<std::string> parts = SplitVersion(version);
+  if (parts.size() != 5) return false;
+  for (size_t i = 0; i < 5; ++i) {
+    if (parts[i].empty() || parts[i].size() > 9) return false;
+    numbers[i] = 0;
+    for (char c : parts[i]) {
+      if (c < '0' || c > '9') return false;
+      numbers[i] = numbers[i] * 10 + static_cast<uint64_t>(c - '0');
+    }
+  }
+  return true;
+}
+
+}  // namespace
+
+bool IsOlderVersion(std::string_view server, std::string_view installed, int package) {
+  std::array<uint64_t, 5> s{}, i{};
+  if (!NumericParts(server, s) || !NumericParts(installed, i)) return false;
+  size_t first = package == kMainProgram ? 2 : 0;
+  for (size_t p = first; p < 5; ++p)
+    if (s[p] != i[p]) return s[p] < i[p];
+  return false;
+}
+
+uint64_t ReleaseNumberOfVersion(std::string_view version) {
+  std::array<uint64_t, 5> parts{};
+  if (!NumericParts(version, parts)) return 0;
+  uint64_t number = 0;
+  for (uint64_t part : parts) {
+    if (part >= 1000) return 0;
+    number = number * 1000 + part;
+  }
+  return number;
+}
+
 int CompareVersion(std::string_view server, std::string_view installed, int package) {
   if (server.empty()) return 0;
   if (installed.empty()) return 2;
   std::vector<std::string> s = SplitVersion(server), i = SplitVersion(installed);
   if (s.size() != 5) return 0;
+  if (IsOlderVersion(server, installed, package)) return 0;  // never backwards
   if (package == kMainProgram) {
     if (i.size() != 5) return 2;
     if (!EqualNoCase(s[2], i[2]) || !EqualNoCase(s[3], i[3])) return 2;

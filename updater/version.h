@@ -4,6 +4,7 @@
 #pragma once
 
 #include <array>
+#include <cstdint>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -20,7 +21,20 @@ int PackageFromCode(std::string_view code);
 // Splits at every "." (empty parts kept).
 std::vector<std::string> SplitVersion(std::string_view version);
 
-// The update digit of one package: 0 current, 1 optional update, 2 forced.
+// Whether `server` is an older version than `installed`: both five parts of
+// decimal digits, compared part by part as numbers (for the main program only
+// parts 3 to 5, the parts its update digit looks at). False when either cannot
+// be ordered.
+bool IsOlderVersion(std::string_view server, std::string_view installed, int package);
+
+// The release number a publisher gives a version by default: the five parts,
+// each below 1000, as digits of base 1000 (1.0.0.0.7 is 1000000000007); 0 when
+// the version has other parts.
+uint64_t ReleaseNumberOfVersion(std::string_view version);
+
+// The update digit of one package: 0 current (also when the server announces
+// an older version than the installed one: that is never an update), 1
+// optional update, 2 forced.
 int CompareVersion(std::string_view server, std::string_view installed, int package);
 
 // What a version request's reply means.

@@ -29,7 +29,32 @@ bool DropLeadingPiece(std::string& name) {
   return false;
 }
 
+char Upper(char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c; }
+
+// CON, PRN, AUX, NUL, COM1-9, LPT1-9 (also with the superscript digits ¹²³),
+// CONIN$, CONOUT$: Windows opens the device whatever the extension.
+bool IsDeviceName(const std::string& step) {
+  std::string base = step.substr(0, step.find('.'));
+  while (!base.empty() && base.back() == ' ') base.pop_back();
+  for (char& c : base) c = Upper(c);
+  if (base == "CON" || base == "PRN" || base == "AUX" || base == "NUL" || base == "CONIN$" || base == "CONOUT$")
+    return true;
+  if (base.size() < 4 || (base.compare(0, 3, "COM") != 0 && base.compare(0, 3, "LPT") != 0)) return false;
+  std::string digit = base.substr(3);
+  return (digit.size() == 1 && digit[0] >= '0' && digit[0] <= '9') || digit == "\xC2\xB9" || digit == "\xC2\xB2" ||
+         digit == "\xC2\xB3";
+}
+
+// "~" followed by a digit: the tail of an 8.3 short name, which can name a
+// long-named file (the updater's own "zunpaUpdate.exe" is ZUNPAU~1.EXE).
+bool HasShortNameTail(const std::string& step) {
+  for (size_t i = 0; i + 1 < step.size(); ++i)
+    if (step[i] == '~' && step[i + 1] >= '0' && step[i + 1] <= '9') return true;
+  return false;
+}
+
 bool IsAcceptableStep(const std::string& step) {
+  if (IsDeviceName(step) || HasShortNameTail(step)) return false;
   bool onlyDotsAndBlanks = true;
   for (unsigned char c : step) {
     if (c < 0x20 || c == ':' || c == '*' || c == '?' || c == '"' || c == '<' || c == '>' || c == '|') return false;
@@ -44,11 +69,11 @@ std::string SafeEntryName(std::string_view entryName) {
   std::string name(entryName);
   while (DropLeadingPiece(name)) {
   }
-  if (name.size() > kMaxEntryName) name.resize(kMaxEntryName);
   return name;
 }
 
 std::optional<std::string> ResolveInsideFolder(std::string_view safeName) {
+  if (safeName.size() > kMaxEntryName) return std::nullopt;
   std::vector<std::string> steps;
   size_t begin = 0;
   while (begin <= safeName.size()) {

@@ -7,13 +7,13 @@
 #include <string>
 #include <string_view>
 
-// Longest entry name kept, in bytes.
+// Longest entry name accepted, in bytes (a longer one is refused, never cut:
+// two cut names could name the same file).
 inline constexpr size_t kMaxEntryName = 260;
 
 // The entry name made safe: repeatedly drops a leading drive prefix (any
 // character and ':'), a leading '\' or '/', a leading "..\" or "../", and
-// everything up to and including the first "\..\", "\../", "/../" or "/..\";
-// then keeps at most kMaxEntryName bytes.
+// everything up to and including the first "\..\", "\../", "/../" or "/..\".
 std::string SafeEntryName(std::string_view name);
 
 // The second check, whatever the first made of the name: the path below the
@@ -22,5 +22,8 @@ std::string SafeEntryName(std::string_view name);
 // none may climb above the folder, and no step may hold ':' (a drive or a
 // stream), a control or wildcard character, or consist of dots and blanks
 // only, nor end in a dot or blank (Windows would drop them and name another
-// file). Nothing when the name is refused.
+// file), nor be a DOS device name (CON, NUL, COM1, LPT1 ..., with or without
+// an extension) or hold a short-name tail ("~" and a digit: ZUNPAU~1.EXE is
+// the updater's own file). Nothing when the name is refused, or when the
+// name is longer than kMaxEntryName bytes.
 std::optional<std::string> ResolveInsideFolder(std::string_view safeName);

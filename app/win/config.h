@@ -18,7 +18,8 @@ BOOL LoadActiveSkin();
 // first start; the identity enciphered at the first start that finds JIAMI empty).
 void InitIdentity();
 // Replaces "zunpaUpdate.exe" by a waiting "zunpaUpdate.exe.temp", closing the
-// running updater first; FALSE when the copy fails.
+// running updater first. A file that cannot be put in place is logged and the
+// old updater kept: always TRUE (the program starts).
 BOOL ReplacePendingUpdater();
 
 std::string GetMacAddress();

@@ -10,6 +10,7 @@
 #include "common/log.h"
 #include "win/afx.h"
 #include "win/msg_wait.h"
+#include "win/shell_open.h"
 
 DWORD g_dwCloseUpdaterWaitMs = 10000;
 
@@ -35,15 +36,7 @@ HANDLE LaunchUpdater(const std::string& arguments) {
   }
   if (GetLastError() != kElevationRequired) return nullptr;
   // The updater asks for administrator rights: the shell asks the user for them.
-  std::wstring parameters = Wide(arguments);
-  SHELLEXECUTEINFOW info = {};
-  info.cbSize = sizeof info;
-  info.fMask = SEE_MASK_NOCLOSEPROCESS;
-  info.lpVerb = L"open";
-  info.lpFile = program.c_str();
-  info.lpParameters = parameters.c_str();
-  info.nShow = SW_SHOWNORMAL;
-  return ShellExecuteExW(&info) ? info.hProcess : nullptr;
+  return ShellOpen(program, Wide(arguments), L"", SW_SHOWNORMAL);
 }
 
 }  // namespace
@@ -123,11 +116,8 @@ BOOL ReplacePendingUpdater() {
     g_nUpdaterTid = ids.tid;
     if (CloseUpdater() != 0) KillUpdaterByName();
   }
-  if (!DeleteFileW(Wide(program).c_str())) WriteLog(Fmt("删除文件出错 %s", program.c_str()));
-  if (!CopyFileW(Wide(waiting).c_str(), Wide(program).c_str(), FALSE)) {
+  // Replaced in one step: when that fails the old updater stays and the program starts all the same.
+  if (!MoveFileExW(Wide(waiting).c_str(), Wide(program).c_str(), MOVEFILE_REPLACE_EXISTING))
     WriteLog(Fmt("拷贝文件出错 %s", program.c_str()));
-    return FALSE;
-  }
-  DeleteFileW(Wide(waiting).c_str());
   return TRUE;
 }

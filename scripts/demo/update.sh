@@ -8,6 +8,9 @@
 #      downloads the package, and Zunpa is started again.
 # Screenshots in build/demo/update/ (the question box and the progress window
 # also in docs/screenshots/). Needs the update server's port (8790) free.
+# The demo waits only for states that stay once reached (the updater's log, the
+# recorded version, Zunpa's window); windows that may come and go before it
+# looks (the progress window, the result box) are shot when seen, never waited for.
 set -e
 cd "$(dirname "$0")/../.."
 [ -x build/win64/dist/zunpaUpdate.exe ] || ./scripts/build.sh win64
@@ -37,10 +40,16 @@ zunpa_wine_up
 
 program="Z:$(echo "$demo" | tr / '\\')\\program\\"
 sh libraries/register-profile.sh "$program"
-record_version() { $WINE reg add "HKCU\\Software\\RUVO\\zunpaUpdate\\$1" /v version /t REG_SZ /d "$2" /f >/dev/null; }
-record_version main 2.2.0.0.1
-record_version tuliao 1.0.0.0.1
-record_version tuli 1.0.0.0.1
+# What the installer of 2.2.0.0.1 records (the versions and releases installed);
+# the record of an earlier demo (a higher release) is removed first.
+$WINE reg delete 'HKLM\Software\RUVO\zunpaUpdate' /f >/dev/null 2>&1 || true
+record_version() {  # section version release
+  $WINE reg add "HKLM\\Software\\RUVO\\zunpaUpdate\\$1" /v version /t REG_SZ /d "$2" /f >/dev/null
+  $WINE reg add "HKLM\\Software\\RUVO\\zunpaUpdate\\$1" /v release /t REG_SZ /d "$3" /f >/dev/null
+}
+record_version main 2.2.0.0.1 2002000000001
+record_version tuliao 1.0.0.0.1 1000000000001
+record_version tuli 1.0.0.0.1 1000000000001
 
 publish() {  # main version
   cp -r "$demo/program" "$demo/next"
@@ -69,18 +78,49 @@ shoot() {  # window-id name: the window with a margin, from the screen as shown
   import -window root -crop "$((WIDTH + 40))x$((HEIGHT + 40))+$((X - 20))+$((Y - 20))" "$demo/shots/$2.png"
   echo "   screenshot $demo/shots/$2.png"
 }
-press() {  # window-id key: the key, then wait until the window is gone
-  xdotool key --window "$1" "$2"
-  for _ in $(seq 1 100); do
-    xdotool search --onlyvisible --name "" 2>/dev/null | grep -qx "$1" || return 0
-    sleep 0.1
+press() {  # title key: the key in the visible window of that title; pressed again only
+  # while that same window is still there (xdotool can report an error for a press
+  # that landed, and a window may be remade under Wine between finding and pressing)
+  for _ in $(seq 1 20); do
+    id=$(window "$1" 10) || return 0
+    xdotool key --window "$id" "$2" 2>/dev/null || true
+    for _ in $(seq 1 50); do
+      xdotool search --onlyvisible --name "" 2>/dev/null | grep -qx "$id" || return 0
+      sleep 0.1
+    done
   done
 }
 start_zunpa() {
   (cd "$demo/program" && LANG=zh_CN.UTF-8 $WINE zunpa.exe >/dev/null 2>&1 &)
-  window Zunpa >/dev/null
 }
-log() { iconv -f GBK -t UTF-8 "$demo/program/zunpaUpdate.txt" 2>/dev/null | tr -d '\r' | sed -n 's/.*------/   updater: /p'; echo; }
+updater_log() { iconv -f GBK -t UTF-8 "$demo/program/zunpaUpdate.txt" 2>/dev/null | tr -d '\r'; }
+log() { updater_log | sed -n 's/.*------/   updater: /p'; echo; }
+# Waits until the updater's log has the line (it stays there once written).
+logged() {  # text seconds
+  for _ in $(seq 1 $(($2 * 5))); do
+    updater_log | grep -q -- "------$1" && return 0
+    sleep 0.2
+  done
+  echo "demo update: the updater never logged \"$1\"" >&2
+  log >&2
+  exit 1
+}
+installed() {  # the updater's recorded main program version
+  $WINE reg query 'HKLM\Software\RUVO\zunpaUpdate\main' /v version 2>/dev/null | tr -d '\r' |
+    sed -n 's/.*REG_SZ[[:space:]]*//p'
+}
+expect_installed() {  # version seconds
+  for _ in $(seq 1 $(($2 * 5))); do
+    [ "$(installed)" = "$1" ] && return 0
+    sleep 0.2
+  done
+  echo "demo update: version $1 was not recorded (have '$(installed)')" >&2
+  exit 1
+}
+zunpa_runs() {  # Zunpa's window is there again (started by the updater)
+  window Zunpa 60 >/dev/null || { echo "demo update: Zunpa did not start again" >&2; exit 1; }
+  echo "   Zunpa runs again"
+}
 
 echo "== 1. Zunpa 2.2.0.0.1 starts; a newer build 2.2.0.0.2 is published"
 publish 2.2.0.0.2
@@ -88,39 +128,49 @@ start_zunpa
 box=$(window "Zunpa升级" 120)
 sleep 1
 shoot "$box" update-question
-press "$box" Return   # 是(Y): restart Zunpa now
-sleep 2
-window Zunpa >/dev/null && echo "   Zunpa runs again"
+press "Zunpa升级" Return   # 是(Y): restart Zunpa now
+logged "重启Zunpa成功" 120
+expect_installed 2.2.0.0.2 10
+zunpa_runs
 sleep 3
 shoot "$(window Zunpa)" update-restarted
 log
 
 echo "== 2. a forced version 2.2.0.1.1 is published; Zunpa is started again"
 $WINE taskkill /im zunpa.exe /f >/dev/null 2>&1 || true
-sleep 2
+# The first run's updater has ended (the restarted Zunpa closes it to put its new file in place).
+for _ in $(seq 1 100); do $WINE tasklist 2>/dev/null | grep -qi zunpaUpdate.exe || break; sleep 0.2; done
+: >"$demo/program/zunpaUpdate.txt"
 publish 2.2.0.1.1
 start_zunpa
 box=$(window "Zunpa升级" 120)
 sleep 1
 shoot "$box" update-forced
-press "$box" Return
-# The progress window: the status text and the bar while the package downloads.
-# Frames every quarter second while it is visible; the last one is kept (under
-# Wine the URL moniker reports its progress in a few large steps).
-dialog=$(window "Zunpa升级" 30)
+press "Zunpa升级" Return
+# The progress window, while it is there: frames every quarter second of the
+# window titled "Zunpa升级" until the updater logs the end of its work (under
+# Wine the URL moniker reports its progress in a few large steps, and a fast
+# download may be over before the first frame).
 n=0
-while xdotool search --onlyvisible --name "" 2>/dev/null | grep -qx "$dialog" && [ $n -lt 80 ]; do
-  n=$((n + 1))
-  shoot "$dialog" "progress-$n" >/dev/null
+while ! updater_log | grep -q -- "------升级完毕" && [ $n -lt 240 ]; do
+  dialog=$(xdotool search --onlyvisible --name "^Zunpa升级\$" 2>/dev/null | head -n 1) || true
+  if [ -n "$dialog" ] && shoot "$dialog" "progress-$((n + 1))" >/dev/null 2>&1; then n=$((n + 1)); fi
   sleep 0.25
 done
-[ $n -gt 0 ] && cp "$demo/shots/progress-$n.png" "$demo/shots/update-progress.png" &&
+if [ $n -gt 0 ]; then
+  cp "$demo/shots/progress-$n.png" "$demo/shots/update-progress.png"
   echo "   screenshot $demo/shots/update-progress.png ($n frames)"
-# The result box: the restarted Zunpa closes the updater (to replace its file) soon after.
-box=$(window "Zunpa升级" 20) && shoot "$box" update-result && press "$box" Return || true
-sleep 3
-window Zunpa >/dev/null && echo "   Zunpa runs again"
+else
+  echo "   (the download was over before the progress window could be shot)"
+fi
+logged "升级完毕" 120
+logged "重启Zunpa成功" 60
+expect_installed 2.2.0.1.1 10
+# The result box, if it is still there: the restarted Zunpa closes the updater soon after.
+box=$(window "Zunpa升级" 3) && shoot "$box" update-result && press "Zunpa升级" Return || true
+zunpa_runs
 log
 $WINE taskkill /im zunpa.exe /f >/dev/null 2>&1 || true
-cp "$demo/shots/update-question.png" "$demo/shots/update-progress.png" docs/screenshots/
+cp "$demo/shots/update-question.png" docs/screenshots/
+[ -f "$demo/shots/update-progress.png" ] && cp "$demo/shots/update-progress.png" docs/screenshots/
 echo "== screenshots in $demo/shots (the question box and the progress window also in docs/screenshots)"

@@ -21,6 +21,7 @@ class CBindCallback : public IBindStatusCallback {
 
   // True when the last abort came from the size limit.
   bool TooLarge() const { return tooLarge_; }
+  // When OnProgress last ran (0: never); may be read from another thread.
   DWORD LastProgressTick() const { return lastTick_; }
 
   HRESULT STDMETHODCALLTYPE QueryInterface(REFIID riid, void** object) override {
@@ -47,7 +48,7 @@ class CBindCallback : public IBindStatusCallback {
       return E_ABORT;
     }
     if (cancel_ && *cancel_) return E_ABORT;
-    return limitMs_ != INFINITE && lastTick_ - begin_ > limitMs_ ? E_ABORT : S_OK;
+    return limitMs_ != INFINITE && lastTick_.load() - begin_ > limitMs_ ? E_ABORT : S_OK;
   }
   HRESULT STDMETHODCALLTYPE OnStartBinding(DWORD, IBinding*) override { return E_NOTIMPL; }
   HRESULT STDMETHODCALLTYPE GetPriority(LONG*) override { return E_NOTIMPL; }
@@ -63,7 +64,7 @@ class CBindCallback : public IBindStatusCallback {
   HWND progressBar_;
   ULONGLONG maxBytes_;
   const std::atomic<bool>* cancel_;
-  DWORD lastTick_ = 0;
+  std::atomic<DWORD> lastTick_{0};
   bool tooLarge_ = false;
   LONG refs_ = 1;
 };

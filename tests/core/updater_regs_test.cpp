@@ -113,3 +113,28 @@ TEST(RegsScript, CommandsAsTheInterpreterReadsThem) {
   };
   for (const auto& c : cases) EXPECT_EQ(DescribeCommand(ParseCommand(c.line)), c.understood) << c.line;
 }
+
+TEST(RegsScript, OnlyZunpasOwnKeys) {
+  struct Case {
+    RegRoot root;
+    const char* subKey;
+    bool allowed;
+  } cases[] = {
+      {RegRoot::CurrentUser, "Software\\RUVO", true},
+      {RegRoot::CurrentUser, "software\\ruvo\\zunpa\\config", true},
+      {RegRoot::LocalMachine, "SOFTWARE\\RUVO\\zunpaUpdate\\main", true},
+      {RegRoot::LocalMachine, "SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\Zunpa", true},
+      {RegRoot::LocalMachine, "SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\Zunpa\\Sub", true},
+      {RegRoot::CurrentUser, "Software\\RUVOX", false},  // a key that only begins alike
+      {RegRoot::CurrentUser, "Software", false},
+      {RegRoot::CurrentUser, "\\Software\\RUVO", false},
+      {RegRoot::CurrentUser, "Software\\Microsoft\\Windows\\CurrentVersion\\Run", false},
+      {RegRoot::CurrentUser, "Software\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\Zunpa", false},
+      {RegRoot::LocalMachine, "SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\ZunpaX", false},
+      {RegRoot::LocalMachine, "SYSTEM\\CurrentControlSet\\Services", false},
+      {RegRoot::ClassesRoot, "Software\\RUVO", false},
+      {RegRoot::Users, "Software\\RUVO", false},
+      {RegRoot::CurrentConfig, "Software\\RUVO", false},
+  };
+  for (const auto& c : cases) EXPECT_EQ(IsZunpaKey(c.root, c.subKey), c.allowed) << RootName(c.root) << "\\" << c.subKey;
+}

@@ -7,9 +7,13 @@ TEST(CompareVersion, DigitOfEachPackage) {
     const char *server, *installed;
     int package, digit;
   } cases[] = {
-      {"1.0.2.3.4", "1.0.2.3.5", kMainProgram, 1},  // a newer or older build: optional
-      {"1.0.2.3.4", "1.0.2.4.4", kMainProgram, 2},  // part 4 differs: forced
-      {"1.0.2.3.4", "1.0.3.3.4", kMainProgram, 2},  // part 3 differs: forced
+      {"1.0.2.3.5", "1.0.2.3.4", kMainProgram, 1},  // a newer build: optional
+      {"1.0.2.4.4", "1.0.2.3.4", kMainProgram, 2},  // part 4 differs: forced
+      {"1.0.2.3.4", "1.0.2.3.5", kMainProgram, 0},  // an older build is never an update
+      {"1.0.2.3.4", "1.0.2.4.4", kMainProgram, 0},
+      {"9.9.2.3.4", "1.0.2.3.5", kMainProgram, 0},  // parts 1 and 2 do not order it either
+      {"1.0.2.3.x", "1.0.2.3.5", kMainProgram, 1},  // cannot be ordered: any difference counts
+      {"1.0.3.3.4", "1.0.2.3.4", kMainProgram, 2},  // part 3 differs: forced
       {"1.0.2.3.4", "9.9.2.3.4", kMainProgram, 0},  // parts 1 and 2 are not compared
       {"1.0.2.3.A", "1.0.2.3.a", kMainProgram, 0},  // without regard to case
       {"1.0.2.3.4", "1.0.2.3", kMainProgram, 2},    // installed not five parts
@@ -21,12 +25,27 @@ TEST(CompareVersion, DigitOfEachPackage) {
       {"1.0.0.0.7", "1.0.0.7", kGiftLibrary, 1},
       {"1.0.0.0.7", "1.0.0.0.7", kChatLibrary, 0},
       {"1.0.0.0.B", "1.0.0.0.b", kChatLibrary, 0},
-      {"1.0.0.0.6", "1.0.0.0.7", kChatLibrary, 1},  // an older server version counts too
+      {"1.0.0.0.6", "1.0.0.0.7", kChatLibrary, 0},   // an older server version is not an update
+      {"1.0.0.0.10", "1.0.0.0.9", kChatLibrary, 1},  // parts compared as numbers
+      {"0.9.9.9.9", "1.0.0.0.0", kGiftLibrary, 0},
       {"1.0.0.0", "x", kChatLibrary, 0},
   };
   for (const auto& c : cases)
     EXPECT_EQ(CompareVersion(c.server, c.installed, c.package), c.digit)
         << c.server << " vs " << c.installed << " package " << c.package;
+}
+
+TEST(ReleaseNumber, OfAVersionAndItsOrder) {
+  EXPECT_EQ(ReleaseNumberOfVersion("1.0.0.0.7"), 1000000000007ull);
+  EXPECT_EQ(ReleaseNumberOfVersion("2.2.0.1.1"), 2002000001001ull);
+  EXPECT_EQ(ReleaseNumberOfVersion("999.999.999.999.999"), 999999999999999ull);
+  for (const char* unordered : {"1.0.0.0.1000", "1.0.0.0", "1.0.0.0.a", "1.0.0..1", "", "1.0.0.0.-1"})
+    EXPECT_EQ(ReleaseNumberOfVersion(unordered), 0u) << unordered;
+  // Newer versions get higher numbers.
+  EXPECT_LT(ReleaseNumberOfVersion("1.0.0.0.999"), ReleaseNumberOfVersion("1.0.0.1.0"));
+  EXPECT_TRUE(IsOlderVersion("1.0.0.0.9", "1.0.0.0.10", kChatLibrary));
+  EXPECT_FALSE(IsOlderVersion("1.0.0.0.10", "1.0.0.0.9", kChatLibrary));
+  EXPECT_FALSE(IsOlderVersion("1.0.0.0.9", "1.0.0.0.9", kChatLibrary));
 }
 
 TEST(VersionReply, HtmlShortAndTrimmed) {

@@ -44,18 +44,36 @@ TEST(ZipEntryName, MadeSafeAndKeptInside) {
   }
 }
 
-TEST(ZipEntryName, LongNamesAreCutAndStillInside) {
+TEST(ZipEntryName, LongNamesAreRefusedNotCut) {
   std::string name = std::string(300, 'a') + ".dll";
-  EXPECT_EQ(SafeEntryName(name).size(), kMaxEntryName);
+  EXPECT_EQ(SafeEntryName(name), name);
+  EXPECT_FALSE(ResolveInsideFolder(SafeEntryName(name)).has_value());
+  // Two names that a cut would make one: both refused.
+  std::string longer = std::string(kMaxEntryName, 'b');
+  EXPECT_FALSE(ResolveInsideFolder(longer + "1.dll").has_value());
+  EXPECT_FALSE(ResolveInsideFolder(longer + "2.dll").has_value());
+  EXPECT_TRUE(ResolveInsideFolder(longer).has_value());  // exactly the limit
   std::string climbing;
   for (int i = 0; i < 100; ++i) climbing += "../";
   climbing += "evil.dll";
   EXPECT_EQ(SafeEntryName(climbing), "evil.dll");
-  std::string deep;
-  for (int i = 0; i < 90; ++i) deep += "a/";
-  deep += std::string(200, '.');  // the cut leaves dots only in the last step
-  auto inside = ResolveInsideFolder(SafeEntryName(deep));
-  EXPECT_FALSE(inside.has_value());
+}
+
+TEST(ZipEntryName, DeviceAndShortNamesAreRefused) {
+  struct Case {
+    const char* name;
+    bool accepted;
+  } cases[] = {
+      {"CON", false}, {"con.txt", false}, {"bin/NUL", false}, {"Aux.dll", false}, {"prn", false},
+      {"COM1", false}, {"com9.log", false}, {"LPT1", false}, {"lpt3.txt", false}, {"COM\xC2\xB9", false},
+      {"CONOUT$", false}, {"conin$.x", false}, {"nul .txt", false},
+      {"ZUNPAU~1.EXE", false}, {"zunpau~1.exe", false}, {"bin/GT~2/tag.bin", false}, {"PROGRA~1/x", false},
+      // Names that only look alike stay.
+      {"CONSOLE.txt", true}, {"COM10", true}, {"LPT", true}, {"NULL.dll", true}, {"com0x", true},
+      {"a~b.txt", true}, {"~$doc.txt", true}, {"zunpaUpdate.exe", true}, {"skin/con-tour.png", true},
+  };
+  for (const auto& c : cases)
+    EXPECT_EQ(ResolveInsideFolder(SafeEntryName(c.name)).has_value(), c.accepted) << c.name;
 }
 
 TEST(ZipEntryName, NoResultClimbsOut) {

@@ -105,9 +105,9 @@ TEST_F(InstallerTest, InstallStartUninstallLeavesOnlyTheUsersFiles) {
       {HKEY_CURRENT_USER, "Software\\RUVO\\zunpa\\bin\\tuli", "tag", folder + "bin\\GP\\tag.bin"},
       {HKEY_CURRENT_USER, "Software\\RUVO\\zunpa\\bin\\tuli", "tem", folder + "bin\\GP\\tem.bin"},
       {HKEY_CURRENT_USER, "Software\\RUVO\\zunpa\\config", "version", ZUNPA_MAIN_VERSION},
-      {HKEY_CURRENT_USER, "Software\\RUVO\\zunpaUpdate\\main", "version", ZUNPA_MAIN_VERSION},
-      {HKEY_CURRENT_USER, "Software\\RUVO\\zunpaUpdate\\tuliao", "version", ZUNPA_CHAT_VERSION},
-      {HKEY_CURRENT_USER, "Software\\RUVO\\zunpaUpdate\\tuli", "version", ZUNPA_GIFT_VERSION},
+      {HKEY_LOCAL_MACHINE, "Software\\RUVO\\zunpaUpdate\\main", "version", ZUNPA_MAIN_VERSION},
+      {HKEY_LOCAL_MACHINE, "Software\\RUVO\\zunpaUpdate\\tuliao", "version", ZUNPA_CHAT_VERSION},
+      {HKEY_LOCAL_MACHINE, "Software\\RUVO\\zunpaUpdate\\tuli", "version", ZUNPA_GIFT_VERSION},
       {HKEY_LOCAL_MACHINE, kUninstallKey, "DisplayVersion", ZUNPA_MAIN_VERSION},
       {HKEY_LOCAL_MACHINE, kUninstallKey, "UninstallString", "\"" + folder + "uninstall.exe\""},
       {HKEY_LOCAL_MACHINE, kRunKey, "zunpa", "\"" + folder + "zunpa.exe\""},
@@ -139,6 +139,7 @@ TEST_F(InstallerTest, InstallStartUninstallLeavesOnlyTheUsersFiles) {
   for (const char* key : {"Software\\RUVO\\zunpa", "Software\\RUVO\\zunpaUpdate"})
     EXPECT_FALSE(KeyExists(HKEY_CURRENT_USER, key)) << key;
   EXPECT_FALSE(KeyExists(HKEY_LOCAL_MACHINE, kUninstallKey));
+  EXPECT_FALSE(KeyExists(HKEY_LOCAL_MACHINE, "Software\\RUVO\\zunpaUpdate"));
   EXPECT_TRUE(FilesBelow(StartMenuFolder()).empty());
 }
 

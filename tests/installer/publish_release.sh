@@ -19,6 +19,6 @@ openssl ec -in "$key" -pubout -out "$release/public.pem" 2>/dev/null
 for package in "ZP 2.2.0.0.9" "GT 1.0.0.0.8" "GP 1.0.0.0.7"; do
   set -- $package
   [ "$(cat "$release/$1.version")" = "$2" ] || { echo "$1.version is not $2" >&2; exit 1; }
-  "$native/zunpa-cli" package verify "$release/$1.zip" "$release/$1.zip.sig" "$1" "$2" --key "$release/public.pem"
+  "$native/zunpa-cli" package verify "$release/$1.zip" "$release/$1.zip.sig2" "$1" "$2" --key "$release/public.pem"
 done
 echo "release complete"

@@ -13,6 +13,8 @@
 # ROOT/newchat    chat 1.0.0.0.9 from program2, the rest as current
 # ROOT/damaged    newmain with a damaged archive, signed all the same
 # ROOT/otherkey   newmain signed with a key the updater does not know
+# ROOT/forcedmain main 1.0.2.4.5 (a forced update), libraries as current
+# ROOT/oldchat    chat 1.0.0.0.5, an older release correctly signed, the rest as current
 # ROOT/readonly   a program folder nobody can write to (immutable while the fixture lasts)
 set -e
 here=$(cd "$(dirname "$0")" && pwd)
@@ -47,7 +49,9 @@ pub current "$root/program" 1.0.2.3.4 1.0.0.0.7 1.0.0.0.8
 pub newmain "$root/program" 1.0.2.3.5 1.0.0.0.7 1.0.0.0.8 --regs "$here/data/update.regs"
 pub newchat "$root/program2" 1.0.2.3.4 1.0.0.0.9 1.0.0.0.8
 openssl ecparam -name prime256v1 -genkey -noout -out "$root/other-key.pem"
-"$publish" --program "$root/program" --release "$root/otherkey" --key "$root/other-key.pem" --main 1.0.2.3.5 \
+pub forcedmain "$root/program" 1.0.2.4.5 1.0.0.0.7 1.0.0.0.8 --no-installer
+pub oldchat "$root/program" 1.0.2.3.4 1.0.0.0.5 1.0.0.0.8 --no-installer
+"$publish" --program "$root/program" --release "$root/otherkey" --key "$root/other-key.pem" --any-key --main 1.0.2.3.5 \
   --chat 1.0.0.0.7 --gift 1.0.0.0.8 >/dev/null
 # A damaged archive: 4 KiB in the middle of the compressed data overwritten.
 cp -r "$root/newmain" "$root/damaged"

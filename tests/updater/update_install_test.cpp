@@ -4,7 +4,6 @@
 #include <commctrl.h>
 
 #include "common/log.h"
-#include "service/win/bind_callback.h"
 #include "update_support.h"
 #include "updater/win/run_pulic.h"
 
@@ -39,11 +38,10 @@ TEST_F(UpdaterTest, ChecksDownloadsWithProgressAndInstallsEveryPackage) {
   for (int p = 0; p < kPackageCount; ++p) {
     SendMessageW(bar, PBM_SETRANGE32, 0, 1);
     SendMessageW(bar, PBM_SETPOS, 0, 0);
-    CBindCallback progress(INFINITE, bar, u_->m_ullDownloadLimit);
-    ASSERT_TRUE(u_->DownloadPackage(u_->m_strFileAddress[p], u_->m_strPackageFile[p], &progress)) << p;
+    ASSERT_TRUE(u_->DownloadPackage(u_->m_strFileAddress[p], u_->m_strPackageFile[p], bar)) << p;
     std::string zip = ReadFile(u_->m_strPackageFile[p]);
     EXPECT_EQ(zip, ReadFile(Release(std::string(PackageCode(p)) + ".zip"))) << p;
-    EXPECT_EQ(ReadFile(u_->m_strPackageFile[p] + ".sig"), ReadFile(Release(std::string(PackageCode(p)) + ".zip.sig")));
+    EXPECT_EQ(ReadFile(u_->m_strPackageFile[p] + ".sig2"), ReadFile(Release(std::string(PackageCode(p)) + ".zip.sig2")));
     EXPECT_EQ(SendMessageW(bar, PBM_GETRANGE, FALSE, 0), static_cast<LRESULT>(zip.size())) << p;
     EXPECT_EQ(SendMessageW(bar, PBM_GETPOS, 0, 0), static_cast<LRESULT>(zip.size())) << p;
     EXPECT_FALSE(FileExists(u_->m_strDownloadTemp));
@@ -53,22 +51,27 @@ TEST_F(UpdaterTest, ChecksDownloadsWithProgressAndInstallsEveryPackage) {
   ASSERT_TRUE(u_->InstallPackages()) << Log();
   // Files of every package, with their times (from the "UT" field) and attributes.
   const char* files[] = {"zunpa.exe", "skin\\default\\config.xml", "image\\face.png", "bin\\GT\\tag.bin",
-                         "bin\\GT\\tem.bin", "bin\\GP\\tag.bin", "bin\\GP\\tem.bin", "update.regs"};
+                         "bin\\GT\\tem.bin", "bin\\GP\\tag.bin", "bin\\GP\\tem.bin"};
   for (const char* file : files) {
     std::string installed = program_.path() + file;
     ASSERT_TRUE(FileExists(installed)) << file;
-    if (std::string(file) == "update.regs") continue;
     std::string built = std::string(ZUNPA_DIST) + "\\" + file;
     EXPECT_EQ(ReadFile(installed), ReadFile(built)) << file;
     EXPECT_EQ(UnixSeconds(LastWrite(installed)), UnixSeconds(LastWrite(built))) << file;
     EXPECT_EQ(GetFileAttributesW(Wide(installed).c_str()) & FILE_ATTRIBUTE_READONLY, 0u) << file;
   }
   EXPECT_FALSE(FileExists(program_.path() + "zunpa-cli.exe"));  // not part of a package
-  // The versions, the main program's profile, the uninstall entry and the script's value.
+  // The script ran from the verified package and was never written out.
+  EXPECT_FALSE(FileExists(program_.path() + "update.regs"));
+  // The versions and releases (machine-wide), the main program's profile, the
+  // uninstall entry and the script's value.
   EXPECT_EQ(u_->InstalledFlags(), 7);
-  EXPECT_EQ(app_.GetProfileString("main", "version"), kMainVersion);
-  EXPECT_EQ(app_.GetProfileString("tuliao", "version"), kChatVersion);
-  EXPECT_EQ(app_.GetProfileString("tuli", "version"), kGiftVersion);
+  EXPECT_EQ(StateValue("main", "version"), kMainVersion);
+  EXPECT_EQ(StateValue("tuliao", "version"), kChatVersion);
+  EXPECT_EQ(StateValue("tuli", "version"), kGiftVersion);
+  EXPECT_EQ(StateValue("main", "release"), "1000002003004");
+  EXPECT_EQ(StateValue("tuli", "release"), "1000000000008");
+  EXPECT_EQ(app_.GetProfileString("main", "version"), "");  // nothing the user's programs can change
   EXPECT_EQ(ReadRegString(HKEY_CURRENT_USER, "Software\\RUVO\\zunpa\\config", "version"), kMainVersion);
   EXPECT_EQ(ReadRegString(HKEY_CURRENT_USER, "Software\\RUVO\\zunpa\\bin\\tuliao", "tag"),
             program_.path() + "bin\\GT\\tag.bin");
@@ -81,8 +84,8 @@ TEST_F(UpdaterTest, ChecksDownloadsWithProgressAndInstallsEveryPackage) {
   // Package files gone, download state cleared, every step logged.
   for (int p = 0; p < kPackageCount; ++p) {
     EXPECT_FALSE(FileExists(u_->m_strPackageFile[p]));
-    EXPECT_FALSE(FileExists(u_->m_strPackageFile[p] + ".sig"));
-    EXPECT_EQ(app_.GetProfileString(Package(p).section, "download-file", "x"), "");
+    EXPECT_FALSE(FileExists(u_->m_strPackageFile[p] + ".sig2"));
+    EXPECT_EQ(StateValue(Package(p).section, "download-file"), "");
   }
   std::string log = Log();
   for (const char* text : {"图礼标签升级文件解压成功", "图聊标签升级文件解压成功", "主程序升级文件解压成功",
@@ -94,64 +97,64 @@ TEST_F(UpdaterTest, ChecksDownloadsWithProgressAndInstallsEveryPackage) {
 }
 
 TEST_F(UpdaterTest, RefusesEveryPackageThatIsNotTheSignedRelease) {
+  auto serveFrom = [](const char* from, const char* code) {
+    CopyRelease(from, std::string(code) + ".zip", "GP.zip");
+    CopyRelease(from, std::string(code) + ".zip.sig2", "GP.zip.sig2");
+  };
   struct Case {
     const char* what;
-    void (*serve)();
+    void (*serve)(decltype(serveFrom)&);
     const char* logged;
   } cases[] = {
-      {"a picture chat package served as the picture gift package",
-       [] {
-         CopyRelease("", "GT.zip", "GP.zip");
-         CopyRelease("", "GT.zip.sig", "GP.zip.sig");
-       },
+      {"a picture chat package served as the picture gift package", [](auto& s) { s("", "GT"); },
        "statement for another package"},
-      {"an older signed version served as the newer one",
-       [] {
-         CopyRelease("old\\", "GP.zip", "GP.zip");
-         CopyRelease("old\\", "GP.zip.sig", "GP.zip.sig");
-       },
+      {"an older signed version served as the newer one", [](auto& s) { s("old\\", "GP"); },
        "statement for another version"},
       {"a flipped byte in the zip",
-       [] {
+       [](auto&) {
          std::string zip = ReadFile(Innet("GP.zip"));
          zip[zip.size() / 2] ^= 0x01;
          wintest::WriteFile(Innet("GP.zip"), zip);
        },
        "digest does not match"},
       // The server's "not found" page arrives in place of the statement.
-      {"a missing statement", [] { DeleteFileW(Wide(Innet("GP.zip.sig")).c_str()); }, "升级文件验证失败"},
-      {"a package signed with another key",
-       [] {
-         CopyRelease("otherkey\\", "GP.zip", "GP.zip");
-         CopyRelease("otherkey\\", "GP.zip.sig", "GP.zip.sig");
-       },
-       "signature does not match"},
+      {"a missing statement", [](auto&) { DeleteFileW(Wide(Innet("GP.zip.sig2")).c_str()); }, "升级文件验证失败"},
+      {"a package signed with another key", [](auto& s) { s("otherkey\\", "GP"); }, "signature does not match"},
       {"a statement cut short",
-       [] {
-         std::string sig = ReadFile(Innet("GP.zip.sig"));
-         wintest::WriteFile(Innet("GP.zip.sig"), sig.substr(0, sig.size() - 10));
+       [](auto&) {
+         std::string sig = ReadFile(Innet("GP.zip.sig2"));
+         wintest::WriteFile(Innet("GP.zip.sig2"), sig.substr(0, sig.size() - 10));
        },
        "malformed statement"},
+      // Correctly signed in its own form: refused once the new form is in force.
+      {"a statement of the earlier form", [](auto&) { CopyRelease("", "GP.zip.sig", "GP.zip.sig2"); },
+       "statement of an earlier form"},
+      // Signed with the test servers' key for their channel: never a public release.
+      {"a package of the test channel", [](auto& s) { s("testchannel\\", "GP"); }, "statement for another channel"},
+      // The test servers' key signing a package of the public channel.
+      {"the test key signing for the public channel", [](auto& s) { s("testkeypublic\\", "GP"); },
+       "signature does not match"},
   };
-  app_.WriteProfileString("config", "innet", "TRUE");  // the innet test server serves the tampered copy
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
     ResetInnet();
-    c.serve();
+    c.serve(serveFrom);
     Configure();
+    ServeInnetCopyAsPublic();  // the tampered copy, expecting a public release
     ASSERT_EQ(u_->CheckVersions().substr(2), "2");
     ASSERT_EQ(u_->m_strServerVersion[kGiftLibrary], kGiftVersion);
-    ASSERT_TRUE(u_->DownloadPackage(u_->m_strFileAddress[kGiftLibrary], u_->m_strPackageFile[kGiftLibrary], nullptr));
-    app_.WriteProfileString("tuli", "download-version", kGiftVersion);
-    app_.WriteProfileString("tuli", "download-file", u_->m_strPackageFile[kGiftLibrary].c_str());
+    ASSERT_TRUE(u_->DownloadPackage(u_->m_strFileAddress[kGiftLibrary], u_->m_strPackageFile[kGiftLibrary]));
+    SetState("tuli", "download-version", kGiftVersion);
+    SetState("tuli", "download-file", u_->m_strPackageFile[kGiftLibrary]);
     EXPECT_FALSE(u_->InstallPackages());
     // Nothing written, the file deleted, the state cleared, the reason logged.
     EXPECT_FALSE(FileExists(program_.path() + "bin"));
     EXPECT_FALSE(FileExists(u_->m_strPackageFile[kGiftLibrary]));
-    EXPECT_FALSE(FileExists(u_->m_strPackageFile[kGiftLibrary] + ".sig"));
-    EXPECT_EQ(app_.GetProfileString("tuli", "version"), "");
-    EXPECT_EQ(app_.GetProfileString("tuli", "download-version", "x"), "");
-    EXPECT_EQ(app_.GetProfileString("tuli", "download-file", "x"), "");
+    EXPECT_FALSE(FileExists(u_->m_strPackageFile[kGiftLibrary] + ".sig2"));
+    EXPECT_EQ(StateValue("tuli", "version"), "<missing>");
+    EXPECT_EQ(StateValue("tuli", "release"), "<missing>");
+    EXPECT_EQ(StateValue("tuli", "download-version"), "");
+    EXPECT_EQ(StateValue("tuli", "download-file"), "");
     EXPECT_EQ(ReadRegString(HKEY_CURRENT_USER, "Software\\RUVO\\zunpa\\bin\\tuli", "tag"), "<missing>");
     std::string log = Log();
     EXPECT_NE(log.find(c.logged), std::string::npos) << log;
@@ -161,10 +164,31 @@ TEST_F(UpdaterTest, RefusesEveryPackageThatIsNotTheSignedRelease) {
   ResetInnet();
 }
 
+// The test servers' packages are taken only where the innet switch is
+// honoured (builds made for testing); a release build ignores the switch and
+// keeps to the public server and channel.
+TEST_F(UpdaterTest, TestChannelOnlyWhereTheInnetSwitchIsHonoured) {
+  for (const char* code : {"GP"}) {
+    CopyRelease("testchannel\\", std::string(code) + ".zip", std::string(code) + ".zip");
+    CopyRelease("testchannel\\", std::string(code) + ".zip.sig2", std::string(code) + ".zip.sig2");
+  }
+  app_.WriteProfileString("config", "innet", "TRUE");
+  Configure(false);  // as a release build
+  EXPECT_EQ(u_->m_strChannel, "public");
+  EXPECT_EQ(u_->m_strFileAddress[kGiftLibrary].find(ZUNPA_UPDATE_TEST_INNET_HOST), std::string::npos);
+  Configure(true);  // a build made for testing, innet on: the test channel with its own key
+  EXPECT_EQ(u_->m_strChannel, "test");
+  ASSERT_EQ(u_->CheckVersions().substr(2), "2");
+  ASSERT_TRUE(u_->DownloadPackage(u_->m_strFileAddress[kGiftLibrary], u_->m_strPackageFile[kGiftLibrary]));
+  EXPECT_TRUE(u_->InstallPackages()) << Log();
+  EXPECT_EQ(StateValue("tuli", "version"), kGiftVersion);
+  ResetInnet();
+}
+
 TEST_F(UpdaterTest, DamagedGiftPackageLeavesTheChatLibraryInstalled) {
   u_->CheckVersions();
   for (int p : {kChatLibrary, kGiftLibrary})
-    ASSERT_TRUE(u_->DownloadPackage(u_->m_strFileAddress[p], u_->m_strPackageFile[p], nullptr));
+    ASSERT_TRUE(u_->DownloadPackage(u_->m_strFileAddress[p], u_->m_strPackageFile[p]));
   std::string zip = ReadFile(u_->m_strPackageFile[kGiftLibrary]);
   wintest::WriteFile(u_->m_strPackageFile[kGiftLibrary], zip.substr(0, zip.size() / 2));
   EXPECT_FALSE(u_->InstallPackages());
@@ -176,7 +200,7 @@ TEST_F(UpdaterTest, DamagedGiftPackageLeavesTheChatLibraryInstalled) {
 TEST_F(UpdaterTest, DownloadLargerThanTheLimitIsCutAndFails) {
   u_->CheckVersions();
   u_->m_ullDownloadLimit = 100000;  // the main program package is larger
-  EXPECT_FALSE(u_->DownloadPackage(u_->m_strFileAddress[kMainProgram], u_->m_strPackageFile[kMainProgram], nullptr));
+  EXPECT_FALSE(u_->DownloadPackage(u_->m_strFileAddress[kMainProgram], u_->m_strPackageFile[kMainProgram]));
   EXPECT_FALSE(FileExists(u_->m_strPackageFile[kMainProgram]));
   EXPECT_FALSE(FileExists(u_->m_strDownloadTemp));
   EXPECT_NE(Log().find("下载文件超过大小限制"), std::string::npos);
@@ -200,26 +224,30 @@ TEST_F(UpdaterTest, VersionRepliesThatAreRefused) {
 
 TEST_F(UpdaterTest, EarlierDownloadIsInstalledWithoutDownloadingAgain) {
   u_->CheckVersions();
-  ASSERT_TRUE(u_->DownloadPackage(u_->m_strFileAddress[kChatLibrary], u_->m_strPackageFile[kChatLibrary], nullptr));
-  std::string earlier = temp_.path() + "earlier-GT.zip";
-  MoveFileW(Wide(u_->m_strPackageFile[kChatLibrary]).c_str(), Wide(earlier).c_str());
-  MoveFileW(Wide(u_->m_strPackageFile[kChatLibrary] + ".sig").c_str(), Wide(earlier + ".sig").c_str());
-  app_.WriteProfileString("tuliao", "download-version", kChatVersion);
-  app_.WriteProfileString("tuliao", "download-file", earlier.c_str());
+  ASSERT_TRUE(u_->DownloadPackage(u_->m_strFileAddress[kChatLibrary], u_->m_strPackageFile[kChatLibrary]));
   // Main program and picture gift current, the picture chat library waiting.
-  app_.WriteProfileString("main", "version", kMainVersion);
-  app_.WriteProfileString("tuli", "version", kGiftVersion);
+  SetState("main", "version", kMainVersion);
+  SetState("tuli", "version", kGiftVersion);
+  SetState("tuliao", "download-version", kChatVersion);
+  // A package an older updater left in the user's temp folder is never taken.
+  std::string left = temp_.path() + "GT.zip";
+  ASSERT_TRUE(CopyFileW(Wide(u_->m_strPackageFile[kChatLibrary]).c_str(), Wide(left).c_str(), FALSE));
+  SetState("tuliao", "download-file", left);
   Configure();
   u_->m_strServerVersion = {kMainVersion, kChatVersion, kGiftVersion};
   u_->m_strMode = "010";
   std::array<bool, 3> pending{};
+  EXPECT_FALSE(u_->HasPendingDownloads(pending));
+  EXPECT_EQ(pending, (std::array<bool, 3>{}));
+  // The update folder's own package file is.
+  SetState("tuliao", "download-file", u_->m_strPackageFile[kChatLibrary]);
   ASSERT_TRUE(u_->HasPendingDownloads(pending));
   EXPECT_EQ(pending, (std::array<bool, 3>{false, true, false}));
-  EXPECT_EQ(u_->m_strPackageFile[kChatLibrary], earlier);
   EXPECT_TRUE(u_->InstallPackages()) << Log();
   EXPECT_TRUE(FileExists(program_.path() + "bin\\GT\\tem.bin"));
-  EXPECT_EQ(app_.GetProfileString("tuliao", "version"), kChatVersion);
-  EXPECT_FALSE(FileExists(earlier));
+  EXPECT_EQ(StateValue("tuliao", "version"), kChatVersion);
+  EXPECT_FALSE(FileExists(u_->m_strPackageFile[kChatLibrary]));
+  EXPECT_TRUE(FileExists(left));  // not the updater's to touch
 }
 
 TEST_F(UpdaterTest, ProgressWorkerDownloadsForcedAndOptionalPackagesThenInstalls) {
@@ -231,7 +259,7 @@ TEST_F(UpdaterTest, ProgressWorkerDownloadsForcedAndOptionalPackagesThenInstalls
                              nullptr, nullptr);
   CreateWindowExW(0, L"EDIT", L"", WS_CHILD, 0, 30, 200, 20, dialog, reinterpret_cast<HMENU>(1001), nullptr, nullptr);
   ASSERT_TRUE(dialog && bar);
-  app_.WriteProfileString("main", "version", kMainVersion);
+  SetState("main", "version", kMainVersion);
   Configure();
   u_->CheckVersions();
   u_->m_strMode = "021";  // picture chat forced, picture gift optional
@@ -253,27 +281,29 @@ TEST_F(UpdaterTest, ProgressWorkerDownloadsForcedAndOptionalPackagesThenInstalls
   EXPECT_EQ(log.find("主程序升级文件解压"), std::string::npos);  // not part of this update
 }
 
-TEST_F(UpdaterTest, RestartsTheMainProgramOnlyWhenItRanAndIsCurrent) {
+TEST_F(UpdaterTest, RestartsTheMainProgramWhenItClosedIt) {
   u_->m_strServerVersion[kMainProgram] = kMainVersion;
-  app_.WriteProfileString("main", "version", kMainVersion);
+  SetState("main", "version", kMainVersion);
   u_->m_dwOwnPid = 1234;
   u_->m_dwOwnTid = 5678;
-  EXPECT_FALSE(u_->RestartMainProgram());  // it was not running
-  EXPECT_EQ(Log(), "");
   u_->m_bMainRunning = true;
+  EXPECT_FALSE(u_->RestartMainProgram());  // running, but the updater did not close it
+  EXPECT_EQ(Log(), "");
+  u_->m_bMainClosed = true;
   EXPECT_FALSE(u_->RestartMainProgram());
   EXPECT_NE(Log().find("Zunpa主程序文件不存在"), std::string::npos);
-  // A stand-in main program that stays until it is told to quit.
+  // A stand-in main program that stays until it is told to quit. Its version
+  // no longer current (a failed update): it is started all the same.
   ASSERT_TRUE(CopyFileW(Wide(ZUNPA_FAKE_UPDATER).c_str(), Wide(program_.path() + "zunpa.exe").c_str(), FALSE));
+  SetState("main", "version", "1.0.2.3.3");
   ASSERT_TRUE(u_->RestartMainProgram());
   EXPECT_NE(Log().find("重启Zunpa成功"), std::string::npos);
-  // Found by name among the processes, with the ids on its command line; then ended.
+  EXPECT_FALSE(u_->RestartMainProgram());  // once
+  // Found by name among the processes of the program folder; then ended.
   bool killed = false;
   CRunPulic script([&killed](const std::string&, const std::string&, int level, const std::string&) {
     killed = killed || level == 2;
-  });
+  }, program_.path());
   for (int i = 0; i < 50 && !killed; ++i, Sleep(100)) script.ExecuteLine("Process kill /name zunpa.exe");
   EXPECT_TRUE(killed);
-  app_.WriteProfileString("main", "version", "1.0.2.3.3");  // installed no longer current: no restart
-  EXPECT_FALSE(u_->RestartMainProgram());
 }

@@ -47,9 +47,10 @@ DWORD ValueCount(const std::string& key) {
 class ScriptTest : public UpdaterTest {
  protected:
   CRunPulic Interpreter() {
+    // The stand-in processes run from the temp folder: it is the program folder here.
     return CRunPulic([this](const std::string&, const std::string& line, int level, const std::string& text) {
       reports_.push_back({line, level, text});
-    });
+    }, temp_.path());
   }
   int LevelOf(const std::string& linePart) const {
     for (const auto& r : reports_)
@@ -185,4 +186,37 @@ TEST_F(ScriptTest, ProcessCommandsAgainstStandInProcesses) {
   EXPECT_EQ(wintest::WaitExit(fourth, 10000), 0);
   CloseHandle(third.process);
   CloseHandle(fourth.process);
+}
+
+// Commands reach only Zunpa's own keys and the program folder's processes;
+// the rest is refused and logged.
+TEST_F(ScriptTest, CommandsOutsideZunpaAreRefused) {
+  CRunPulic script = Interpreter();
+  SHDeleteKeyW(HKEY_CURRENT_USER, L"Software\\NotZunpa");
+  ASSERT_TRUE(script.RunScript(Script(
+      "Regex add HKCU\\Software\\NotZunpa /v a /d b /t REG_SZ\r\n"
+      "Regex add HKCU\\Software\\RUVOX /v a /d b /t REG_SZ\r\n"
+      "Regex delete HKCU\\Software\\Microsoft\\Windows\\CurrentVersion\\Run /v zunpa\r\n"
+      "Regex add HKCU\\Software\\RUVO\\zunpaTest\\Moved /v a /d 1 /t REG_SZ\r\n"
+      "Regex Rename HKCU\\Software\\RUVO\\zunpaTest\\Moved ..\\..\\NotZunpa\r\n"
+      "Regex add HKCR\\Software\\RUVO /v a /d b /t REG_SZ\r\n")));
+  EXPECT_FALSE(KeyExists("Software\\NotZunpa"));
+  EXPECT_FALSE(KeyExists("Software\\RUVOX"));
+  EXPECT_EQ(LevelOf("NotZunpa /v a"), 0);
+  std::string log = Log();
+  EXPECT_NE(log.find("升级注册表文件命令被拒绝 Regex add HKCU\\Software\\NotZunpa"), std::string::npos) << log;
+  EXPECT_NE(log.find("升级注册表文件命令被拒绝 Regex add HKCR"), std::string::npos) << log;
+
+  // A process of the same name in another folder is neither ended nor signalled.
+  std::string outside = program_.path() + "zunpaStandin.exe";
+  ASSERT_TRUE(CopyFileW(Wide(ZUNPA_FAKE_UPDATER).c_str(), Wide(outside).c_str(), FALSE));
+  wintest::Process other = wintest::Start(outside, "", true);
+  ASSERT_TRUE(other.process);
+  EXPECT_TRUE(script.ExecuteLine("Process kill /name zunpaStandin.exe"));
+  EXPECT_FALSE(script.ExecuteLine("Process kill /pid " + std::to_string(other.pid)));
+  script.ExecuteLine("Process SafeKill /msg 18 /pid " + std::to_string(other.pid));
+  EXPECT_EQ(WaitForSingleObject(other.process, 1000), static_cast<DWORD>(WAIT_TIMEOUT));
+  EXPECT_NE(Log().find("升级注册表文件命令被拒绝 Process kill /pid"), std::string::npos);
+  wintest::Kill(other);
+  CloseHandle(other.process);
 }

@@ -2,6 +2,8 @@
 
 #include <commctrl.h>
 #include <shlwapi.h>
+#include <urlmon.h>
+#include <wininet.h>
 
 #include "common/log.h"
 
@@ -17,7 +19,7 @@ void CopyRelease(const std::string& fromFolder, const std::string& file, const s
 
 void ResetInnet() {
   for (const char* code : {"ZP", "GT", "GP"})
-    for (const char* ext : {".zip", ".zip.sig", ".version"})
+    for (const char* ext : {".zip", ".zip.sig", ".zip.sig2", ".version"})
       CopyRelease("", std::string(code) + ext, std::string(code) + ext);
 }
 
@@ -35,6 +37,7 @@ void UpdaterTest::SetUp() {
   app_.m_strProfileName = "zunpaUpdate";
   app_.SetRegistryKey("RUVO");
   SHDeleteKeyW(HKEY_CURRENT_USER, L"Software\\RUVO\\zunpaUpdate");
+  SHDeleteKeyW(HKEY_LOCAL_MACHINE, kMachineStateKey);
   SHDeleteKeyW(HKEY_CURRENT_USER, L"Software\\RUVO\\zunpa");
   SHDeleteKeyW(HKEY_CURRENT_USER, L"Software\\RUVO\\zunpaTest");
   RegDeleteKeyValueW(HKEY_CURRENT_USER, L"Software\\RUVO", L"zunpaFolder");
@@ -58,16 +61,35 @@ void UpdaterTest::TearDown() {
   g_strLogFile.clear();
 }
 
-void UpdaterTest::Configure() {
+void UpdaterTest::Configure(bool honourInnet) {
   u_ = std::make_unique<CUpdater>(app_);
+  u_->m_bHonourInnet = honourInnet;
   u_->SetUpPaths(ZUNPA_UPDATE_TEST_HOST, ZUNPA_UPDATE_TEST_INNET_HOST);
   u_->m_strAppFolder = program_.path();
-  u_->m_strTempFolder = temp_.path();
+  u_->m_strUpdateFolder = program_.path() + "update\\";
   u_->m_strScriptFile = program_.path() + "update.regs";
-  u_->m_strDownloadTemp = temp_.path() + "download.temp";
+  u_->m_strDownloadTemp = u_->m_strUpdateFolder + "download.temp";
   u_->m_strOwnProgram = program_.path() + "zunpaUpdate.exe";
-  for (int p = 0; p < kPackageCount; ++p) u_->m_strPackageFile[p] = temp_.path() + PackageCode(p) + ".zip";
+  for (int p = 0; p < kPackageCount; ++p) u_->m_strPackageFile[p] = u_->m_strUpdateFolder + PackageCode(p) + ".zip";
   g_strLogFile = program_.path() + "zunpaUpdate.txt";
+}
+
+void UpdaterTest::ServeInnetCopyAsPublic() {
+  for (int p = 0; p < kPackageCount; ++p) {
+    std::string path = std::string("http://") + ZUNPA_UPDATE_TEST_INNET_HOST + Package(p).path;
+    u_->m_strVersionAddress[p] = path + "cv/";
+    u_->m_strFileAddress[p] = path + "file/";
+  }
+}
+
+void SetServerDelay(const std::string& host, int ms) {
+  wchar_t temp[MAX_PATH] = {};
+  GetTempPathW(MAX_PATH, temp);
+  std::string answer = Narrow(temp) + "zunpa-control.txt";
+  std::wstring address = Wide("http://" + host + "/control?slow=" + std::to_string(ms));
+  DeleteUrlCacheEntryW(address.c_str());
+  URLDownloadToFileW(nullptr, address.c_str(), Wide(answer).c_str(), 0, nullptr);
+  DeleteFileW(Wide(answer).c_str());
 }
 
 }  // namespace updtest

@@ -82,21 +82,25 @@ TEST_F(UpdaterLinkTest, WithoutIdsTheUpdaterIsFoundByName) {
   CloseHandle(p.process);
 }
 
-TEST_F(UpdaterLinkTest, MissingProgramFileIsOnlyLogged) {
+TEST_F(UpdaterLinkTest, MissingProgramFileIsReplacedAllTheSame) {
   std::string program = folder_.path() + "zunpaUpdate.exe";
   wintest::WriteFile(program + ".temp", "NEW");
   EXPECT_TRUE(ReplacePendingUpdater());
   EXPECT_EQ(wintest::ReadFile(program), "NEW");
-  EXPECT_NE(Log().find("------删除文件出错 " + program), std::string::npos);
+  EXPECT_FALSE(wintest::FileExists(program + ".temp"));
+  EXPECT_EQ(Log().find("拷贝文件出错"), std::string::npos);
 }
 
-TEST_F(UpdaterLinkTest, FailedCopyKeepsTheWaitingFile) {
+// A waiting file that cannot be put in place is logged, the old updater kept,
+// and the program starts (at every start it tries again).
+TEST_F(UpdaterLinkTest, FailedReplacementKeepsTheOldUpdaterAndStarts) {
   std::string program = folder_.path() + "zunpaUpdate.exe";
-  CreateDirectoryW(Wide(program).c_str(), nullptr);  // a folder in the way: neither delete nor copy can work
+  CreateDirectoryW(Wide(program).c_str(), nullptr);  // a folder in the way: nothing can replace it
   wintest::WriteFile(program + ".temp", "NEW");
-  EXPECT_FALSE(ReplacePendingUpdater());
+  EXPECT_TRUE(ReplacePendingUpdater());
   EXPECT_TRUE(wintest::FileExists(program + ".temp"));
   EXPECT_NE(Log().find("------拷贝文件出错 " + program), std::string::npos);
+  RemoveDirectoryW(Wide(program).c_str());
 }
 
 TEST_F(UpdaterLinkTest, NothingWaitingNothingDone) {

@@ -48,17 +48,26 @@ int RegsCommand(const Args& args) {
 int PackageCommand(const Args& arguments) {
   Args args = arguments;
   auto keyFile = TakeOption(args, "--key");
+  auto channel = TakeOption(args, "--channel");
+  auto lowest = TakeOption(args, "--lowest-release");
   if (args.size() != 5 || args[0] != "verify" || PackageFromCode(args[3]) < 0) return Usage("package");
-  P256PublicKey key = UpdatePublicKey();
+  TrustedKeys keys = BuildKeys();
   std::string text;
-  if (keyFile && (!ReadWholeFile(ToGbk(*keyFile), text) || !ParsePublicKeyText(text, key))) {
-    PrintLine("unreadable key " + *keyFile);
-    return 2;
+  if (keyFile) {
+    P256PublicKey key{};
+    if (!ReadWholeFile(ToGbk(*keyFile), text) || !ParsePublicKeyText(text, key)) {
+      PrintLine("unreadable key " + *keyFile);
+      return 2;
+    }
+    keys = TrustedKeys{{key}, {key}};
   }
+  uint64_t lowestRelease = 0;
+  if (lowest && !ParseReleaseNumber(*lowest, lowestRelease)) return Usage("package");
   std::string statement;
   StatementError result = StatementError::Missing;
   if (ReadWholeFile(ToGbk(args[2]), statement))
-    result = VerifyPackage(ToGbk(args[1]), statement, PackageFromCode(args[3]), args[4], key);
+    result = VerifyPackage(ToGbk(args[1]), statement,
+                           ExpectedPackage{args[3], args[4], channel ? *channel : kPublicChannel, lowestRelease}, keys);
   PrintLine(StatementErrorText(result));
   return result == StatementError::None ? 0 : 3;
 }
@@ -66,7 +75,7 @@ int PackageCommand(const Args& arguments) {
 Registrar r1({"version", "compare SERVER INSTALLED [--package 0|1|2]", VersionCommand});
 Registrar r2({"zip-name", "NAME", ZipNameCommand});
 Registrar r3({"regs", "parse FILE.regs", RegsCommand});
-Registrar r4({"package", "verify ZIP SIG ZP|GT|GP VERSION [--key PUBLIC.pem]", PackageCommand});
+Registrar r4({"package", "verify ZIP SIG2 ZP|GT|GP VERSION [--key PUBLIC.pem] [--channel public|test] [--lowest-release N]", PackageCommand});
 
 }  // namespace
 }  // namespace cli

@@ -2,14 +2,19 @@
 //
 //   zunpa-publish --program DIR --release DIR --key PRIVATE.pem
 //                 --main VERSION --chat VERSION --gift VERSION [--regs FILE]
+//                 [--number N] [--channel public|test] [--any-key]
 //                 [--installer-script NSI] [--icon ICO] [--no-installer]
-//   zunpa-publish --resign ZP|GT|GP --release DIR --key PRIVATE.pem
+//   zunpa-publish --resign ZP|GT|GP --release DIR --key PRIVATE.pem [--number N] [--channel C] [--any-key]
 //
 // From a build's program folder (<build>/dist) it packs ZP.zip (the program
 // files, skins, images and update.regs; not the libraries), GT.zip (bin/GT)
-// and GP.zip (bin/GP), signs each with the given P-256 key into "<zip>.sig"
-// (the statement binds the package name, its version and the SHA-256 of the
-// zip) and writes each version text into "<name>.version". Then it makes the
+// and GP.zip (bin/GP), signs each with the given P-256 key into "<zip>.sig2"
+// (the statement binds the package name, its version, its release number, the
+// channel and the SHA-256 of the zip; "<zip>.sig" keeps the earlier form for
+// updaters that know only that) and writes each version text into
+// "<name>.version". The release number is --number, or the one of each
+// package's version. The key must be one this build's updater trusts for the
+// channel (--any-key: any key, for tests of refused signatures). Then it makes the
 // installer of the same program folder and versions with makensis:
 // "zunpa-setup-<main version>-win64.exe" (or -win32, after the program's
 // machine type), from installer/zunpa.nsi of the source tree unless given.
@@ -21,6 +26,7 @@
 #include <sys/stat.h>
 #include <sys/wait.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <iostream>
@@ -32,6 +38,8 @@
 
 #include "tools/publish/zip_writer.h"
 #include "updater/package_statement.h"
+#include "updater/package_verify.h"
+#include "updater/version.h"
 
 namespace fs = std::filesystem;
 
@@ -60,7 +68,8 @@ bool InPackage(const std::string& relative, const std::string& code) {
   bool chat = relative.rfind("bin/GT/", 0) == 0, gift = relative.rfind("bin/GP/", 0) == 0;
   if (code == "GT") return chat;
   if (code == "GP") return gift;
-  if (chat || gift || relative.rfind("zunpa-cli", 0) == 0) return false;
+  // Not the libraries, the tool, nor the updater's own download folder.
+  if (chat || gift || relative.rfind("zunpa-cli", 0) == 0 || relative.rfind("update/", 0) == 0) return false;
   return relative != "log.txt" && relative != "zunpaUpdate.txt";
 }
 
@@ -143,6 +152,12 @@ bool MakeInstaller(std::map<std::string, std::string>& o, const fs::path& progra
                                       "-DMAIN_VERSION=" + o["--main"], "-DCHAT_VERSION=" + o["--chat"],
                                       "-DGIFT_VERSION=" + o["--gift"], "-DOUT_FILE=" + setup.string()};
   if (fs::exists(icon)) command.push_back("-DICON=" + fs::absolute(icon).lexically_normal().string());
+  // The releases the installer records (the same numbers the statements carry).
+  const std::pair<const char*, const char*> releases[] = {{"MAIN", "--main"}, {"CHAT", "--chat"}, {"GIFT", "--gift"}};
+  for (const auto& [name, option] : releases) {
+    uint64_t number = o.count("--number") ? std::stoull(o["--number"]) : ReleaseNumberOfVersion(o[option]);
+    command.push_back(std::string("-D") + name + "_RELEASE=" + std::to_string(number));
+  }
   command.push_back(script.string());
   if (!Run(command)) {
     std::cerr << "zunpa-publish: makensis could not make " << setup << "\n";
@@ -154,28 +169,67 @@ bool MakeInstaller(std::map<std::string, std::string>& o, const fs::path& progra
 
 const char kUsage[] =
     "usage: zunpa-publish --program DIR --release DIR --key PRIVATE.pem --main V --chat V --gift V [--regs FILE]\n"
+    "                     [--number N] [--channel public|test] [--any-key]\n"
     "                     [--installer-script NSI] [--icon ICO] [--no-installer]\n"
-    "       zunpa-publish --resign ZP|GT|GP --release DIR --key PRIVATE.pem   (signs a repacked package again)\n";
+    "       zunpa-publish --resign ZP|GT|GP --release DIR --key PRIVATE.pem [--number N] [--channel C] [--any-key]\n"
+    "                     (signs a repacked package again)\n";
 
-// The statement of a package file with the release's version of it.
-bool SignPackage(EVP_PKEY* key, const fs::path& release, const std::string& code, const std::string& version) {
+// X || Y of the key's public half.
+bool PublicHalf(EVP_PKEY* key, P256PublicKey& out) {
+  unsigned char* der = nullptr;
+  int size = i2d_PUBKEY(key, &der);
+  bool ok = size == 91;
+  if (ok) std::memcpy(out.data(), der + 27, 64);
+  OPENSSL_free(der);
+  return ok;
+}
+
+// Whether this build's updater trusts the key for the channel.
+bool TrustedForChannel(EVP_PKEY* key, const std::string& channel) {
+  P256PublicKey half{};
+  if (!PublicHalf(key, half)) return false;
+  const TrustedKeys& keys = BuildKeys();
+  const auto& list = channel == kTestChannel ? keys.testChannel : keys.publicChannel;
+  return std::find(list.begin(), list.end(), half) != list.end();
+}
+
+struct Signing {
+  EVP_PKEY* key;
+  std::string channel;
+  uint64_t number;  // 0: the number of each version
+};
+
+// The statements of a package file with the release's version of it: the
+// current form, and the earlier form for updaters that know only that.
+bool SignPackage(const Signing& signing, const fs::path& release, const std::string& code, const std::string& version) {
   fs::path zip = release / (code + ".zip");
+  uint64_t number = signing.number ? signing.number : ReleaseNumberOfVersion(version);
+  if (number == 0) {
+    std::cerr << "zunpa-publish: version " << version << " has no release number of its own; give --number\n";
+    return false;
+  }
   Sha256Digest digest{};
-  P256Signature signature{};
-  std::string text;
-  return Sha256(ReadFile(zip), digest) && Sign(key, text = StatementText(code, version, digest), signature) &&
-         WriteFile(release / (code + ".zip.sig"), StatementFile(text, signature));
+  P256Signature signature{}, earlierSignature{};
+  std::string text, earlier;
+  return Sha256(ReadFile(zip), digest) &&
+         Sign(signing.key, text = StatementText(code, version, number, signing.channel, digest), signature) &&
+         Sign(signing.key, earlier = EarlierStatementText(code, version, digest), earlierSignature) &&
+         WriteFile(release / (code + ".zip.sig2"), StatementFile(text, signature)) &&
+         WriteFile(release / (code + ".zip.sig"), StatementFile(earlier, earlierSignature));
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
   std::map<std::string, std::string> o;
-  bool installer = true;
+  bool installer = true, anyKey = false;
   bool odd = false;
   for (int i = 1; i < argc; i += 2) {
     if (std::string(argv[i]) == "--no-installer") {
       installer = false;
+      --i;
+    } else if (std::string(argv[i]) == "--any-key") {
+      anyKey = true;
       --i;
     } else if (i + 1 < argc) {
       o[argv[i]] = argv[i + 1];
@@ -198,10 +252,24 @@ int main(int argc, char** argv) {
     std::cerr << "zunpa-publish: " << o["--key"] << " is not a P-256 private key\n";
     return 1;
   }
+  Signing signing{key.get(), o.count("--channel") ? o["--channel"] : kPublicChannel, 0};
+  if (signing.channel != kPublicChannel && signing.channel != kTestChannel) {
+    std::cerr << kUsage;
+    return 2;
+  }
+  if (o.count("--number") && !ParseReleaseNumber(o["--number"], signing.number)) {
+    std::cerr << "zunpa-publish: --number must be 1 to " << kMaxReleaseNumber << "\n";
+    return 2;
+  }
+  if (!anyKey && !TrustedForChannel(key.get(), signing.channel)) {
+    std::cerr << "zunpa-publish: " << o["--key"] << " is not a key this build's updater trusts for the " << signing.channel
+              << " channel (a release build takes only its release keys)\n";
+    return 1;
+  }
   fs::path program = o["--program"], release = o["--release"];
   if (resign) {
     std::string code = o["--resign"];
-    if (!SignPackage(key.get(), release, code, ReadFile(release / (code + ".version")))) {
+    if (!SignPackage(signing, release, code, ReadFile(release / (code + ".version")))) {
       std::cerr << "zunpa-publish: cannot sign " << (release / (code + ".zip")) << "\n";
       return 1;
     }
@@ -216,7 +284,7 @@ int main(int argc, char** argv) {
   const std::pair<const char*, const char*> packages[] = {{"ZP", "--main"}, {"GT", "--chat"}, {"GP", "--gift"}};
   for (const auto& [code, option] : packages) {
     fs::path zip = release / (std::string(code) + ".zip");
-    if (!MakeZip(program, code, regs, zip) || !SignPackage(key.get(), release, code, o[option]) ||
+    if (!MakeZip(program, code, regs, zip) || !SignPackage(signing, release, code, o[option]) ||
         !WriteFile(release / (std::string(code) + ".version"), o[option])) {
       std::cerr << "zunpa-publish: cannot make " << zip << "\n";
       return 1;

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "updater/package_verify.h"
+#include "updater/win/crypto_cng.h"
 #include "win/afx.h"
 
 namespace {
@@ -42,11 +43,8 @@ bool Sha256(Feed feed, Sha256Digest& digest) {
 
 }  // namespace
 
-bool Sha256OfFile(const std::string& gbkPath, Sha256Digest& digest) {
-  HANDLE file = CreateFileW(Wide(gbkPath).c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
-                            FILE_FLAG_SEQUENTIAL_SCAN, nullptr);
-  if (file == INVALID_HANDLE_VALUE) return false;
-  bool ok = Sha256(
+bool Sha256OfHandle(HANDLE file, Sha256Digest& digest) {
+  return Sha256(
       [file](auto add) {
         std::vector<char> buffer(1 << 16);
         for (;;) {
@@ -57,6 +55,13 @@ bool Sha256OfFile(const std::string& gbkPath, Sha256Digest& digest) {
         }
       },
       digest);
+}
+
+bool Sha256OfFile(const std::string& gbkPath, Sha256Digest& digest) {
+  HANDLE file = CreateFileW(Wide(gbkPath).c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
+                            FILE_FLAG_SEQUENTIAL_SCAN, nullptr);
+  if (file == INVALID_HANDLE_VALUE) return false;
+  bool ok = Sha256OfHandle(file, digest);
   CloseHandle(file);
   return ok;
 }

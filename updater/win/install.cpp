@@ -1,6 +1,8 @@
-// Installation of the downloaded packages: verification against the signed
-// statement, unpacking, the recorded versions, the registry script, and the
-// restart of the main program.
+// Installation of the downloaded packages: each package file opened once and
+// read through that one handle for its verification against the signed
+// statement and for its unpacking; the recorded versions and releases, the
+// registry script of the verified main program package, and the restart of
+// the main program.
 #include <windows.h>
 #include <shellapi.h>
 #include <shlwapi.h>
@@ -8,6 +10,7 @@
 #include "common/log.h"
 #include "common/read_file.h"
 #include "common/syserror.h"
+#include "updater/win/crypto_cng.h"
 #include "updater/win/run_pulic.h"
 #include "updater/win/updater_engine.h"
 
@@ -25,29 +28,49 @@ bool Exists(const std::string& path) { return PathFileExistsW(Wide(path).c_str()
 
 }  // namespace
 
-bool CUpdater::VerifyPackageFile(const std::string& packageFile, int package) {
-  std::string statement;
+bool CUpdater::VerifyPackageFile(HANDLE zip, const std::string& packageFile, int package, uint64_t& release) {
+  std::string statementBytes;
   StatementError result = StatementError::Missing;
-  if (ReadWholeFile(packageFile + ".sig", statement))
-    result = VerifyPackage(packageFile, statement, package, m_strServerVersion[package], m_publicKey);
+  Sha256Digest digest{};
+  LARGE_INTEGER start = {};
+  if (ReadWholeFile(packageFile + ".sig2", statementBytes)) {
+    uint64_t lowest = 0;
+    ParseReleaseNumber(State(package, "release"), lowest);
+    ExpectedPackage expected{PackageCode(package), m_strServerVersion[package], m_strChannel, lowest};
+    result = SetFilePointerEx(zip, start, nullptr, FILE_BEGIN) && Sha256OfHandle(zip, digest)
+                 ? VerifyStatement(statementBytes, expected, m_keys, digest)
+                 : StatementError::DigestMismatch;
+    PackageStatement statement;
+    if (result == StatementError::None && ParseStatement(statementBytes, statement) == StatementError::None)
+      release = statement.release;
+  }
   if (result != StatementError::None)
     WriteLog(Fmt("升级文件验证失败 %s: %s", packageFile.c_str(), StatementErrorText(result)));
   return result == StatementError::None;
 }
 
+bool CUpdater::InstallPackage(int p) {
+  // Read, never written or replaced while it is read: what was verified is what is unpacked.
+  HANDLE zip = CreateFileW(Wide(m_strPackageFile[p]).c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
+                           FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
+  if (zip == INVALID_HANDLE_VALUE) return false;
+  uint64_t release = 0;
+  std::string destination = m_strAppFolder + Package(p).libraryFolder;
+  bool ok = VerifyPackageFile(zip, m_strPackageFile[p], p, release) && UnzipPackage(zip, destination, p);
+  CloseHandle(zip);
+  if (ok) WritePackageVersion(p, release);
+  return ok;
+}
+
 bool CUpdater::InstallPackages() {
   bool result = true;
+  // A script left in the program folder never runs: only one inside a verified package does.
+  if (Exists(m_strScriptFile)) DeleteFileW(Wide(m_strScriptFile).c_str());
   for (int p : {kGiftLibrary, kChatLibrary, kMainProgram}) {
     if (!Exists(m_strPackageFile[p])) continue;
-    std::string destination = m_strAppFolder;
-    if (p != kMainProgram) {
-      std::string tag = LibraryFile(p, "tag");
-      destination = tag.substr(0, tag.find_last_of('\\') + 1);
-    }
-    bool ok = VerifyPackageFile(m_strPackageFile[p], p) && UnzipPackage(m_strPackageFile[p], destination, p);
-    if (ok) {
+    m_strVerifiedScript.clear();
+    if (InstallPackage(p)) {
       WriteLog(kInstallTexts[p].success);
-      WritePackageVersion(p);
       if (p == kMainProgram) {
         WriteRegedit(HKEY_CURRENT_USER, "Software\\RUVO\\zunpa\\config", "version", m_strServerVersion[p]);
         WriteRegedit(HKEY_LOCAL_MACHINE, "SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\Zunpa",
@@ -58,18 +81,24 @@ bool CUpdater::InstallPackages() {
         WriteRegedit(HKEY_CURRENT_USER, key, "tem", LibraryFile(p, "tem"));
       }
       DeletePackageFile(p);
-      if (p == kMainProgram && Exists(m_strScriptFile)) {
-        CRunPulic script;
-        WriteLog(script.RunScript(m_strScriptFile) ? "运行升级注册表文件成功" : "运行升级注册表文件失败");
-      }
+      if (p == kMainProgram) RunVerifiedScript();
     } else {
       WriteLog(kInstallTexts[p].failure);
       DeletePackageFile(p);
       result = false;
     }
+    m_strVerifiedScript.clear();
     ClearDownloadState(p);
   }
   return result;
+}
+
+void CUpdater::RunVerifiedScript() {
+  if (m_strVerifiedScript.empty()) return;
+  // Its commands reach only Zunpa's own keys and the processes of the program folder.
+  CRunPulic script(nullptr, m_strAppFolder);
+  WriteLog(script.RunScriptText(m_strScriptFile, m_strVerifiedScript) ? "运行升级注册表文件成功"
+                                                                        : "运行升级注册表文件失败");
 }
 
 void CUpdater::WriteRegedit(HKEY root, const std::string& subKey, const std::string& name, const std::string& text) {
@@ -85,30 +114,4 @@ void CUpdater::WriteRegedit(HKEY root, const std::string& subKey, const std::str
   if (r != ERROR_SUCCESS)
     WriteLog(Fmt("写注册表失败 %s,%s,%s", subKey.c_str(), name.c_str(), ErrorText(static_cast<unsigned long>(r)).c_str()));
   RegCloseKey(key);
-}
-
-bool CUpdater::RestartMainProgram() {
-  if (!m_bMainRunning || !(InstalledFlags() & kMainCurrent)) return false;
-  std::string program = m_strAppFolder + "zunpa.exe";
-  if (!Exists(program)) {
-    WriteLog("Zunpa主程序文件不存在");
-    return false;
-  }
-  std::wstring parameters = Wide(Fmt("/pID %d /tID %d", static_cast<int>(m_dwOwnPid), static_cast<int>(m_dwOwnTid)));
-  std::wstring folder = Wide(m_strAppFolder), file = Wide(program);
-  SHELLEXECUTEINFOW info = {};
-  info.cbSize = sizeof info;
-  info.fMask = SEE_MASK_NOCLOSEPROCESS;
-  info.lpVerb = L"open";
-  info.lpFile = file.c_str();  // the program folder's own file, not one found on the search path
-  info.lpParameters = parameters.c_str();
-  info.lpDirectory = folder.c_str();
-  info.nShow = SW_SHOWDEFAULT;
-  if (!ShellExecuteExW(&info)) {
-    WriteLog("重启Zunpa主程序失败");
-    return false;
-  }
-  WriteLog("重启Zunpa成功");
-  if (info.hProcess) CloseHandle(info.hProcess);
-  return true;
 }

@@ -10,6 +10,7 @@ int WINAPI wWinMain(HINSTANCE instance, HINSTANCE, wchar_t* commandLine, int) {
   // The tests' copy of the program asks their own update servers.
   theApp.m_strUpdateServer = ZUNPA_UPDATER_SERVER_OVERRIDE;
   theApp.m_strTestServer = ZUNPA_UPDATER_TEST_SERVER_OVERRIDE;
+  theApp.m_engine.m_dwStallLimitMs = ZUNPA_UPDATER_STALL_LIMIT_OVERRIDE;
 #endif
   return AfxWinMain(instance, commandLine);
 }

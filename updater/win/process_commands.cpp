@@ -1,5 +1,6 @@
 // Process commands of the script interpreter: "Process kill" terminates
-// processes, "Process SafeKill" posts a message to every thread they own.
+// processes, "Process SafeKill" posts a message to every thread they own;
+// both only for processes whose program file lies in the program folder.
 #include <windows.h>
 #include <psapi.h>
 #include <tlhelp32.h>
@@ -7,6 +8,7 @@
 #include <vector>
 
 #include "common/syserror.h"
+#include "updater/win/process_image.h"
 #include "updater/win/run_pulic.h"
 #include "win/afx.h"
 
@@ -39,10 +41,21 @@ std::string CRunPulic::ProcessBaseName(DWORD pid) {
   return name;
 }
 
+bool CRunPulic::ProcessAllowed(HANDLE process) {
+  if (IsInFolder(ProcessImage(process), folder_)) return true;
+  Refuse();
+  return false;
+}
+
 bool CRunPulic::KillProcess(DWORD pid) {
-  HANDLE process = OpenProcess(PROCESS_ALL_ACCESS, FALSE, pid);
+  // Checked and ended through the same handle: the process checked is the one ended.
+  HANDLE process = OpenProcess(PROCESS_TERMINATE | PROCESS_QUERY_LIMITED_INFORMATION, FALSE, pid);
   if (!process) {
     SayError(static_cast<long>(GetLastError()));
+    return false;
+  }
+  if (!ProcessAllowed(process)) {
+    CloseHandle(process);
     return false;
   }
   if (TerminateProcess(process, 0)) {
@@ -69,6 +82,14 @@ bool CRunPulic::ProcessKill(const RegsCommand& c) {
 }
 
 bool CRunPulic::PostToProcessThreads(DWORD pid, UINT message) {
+  HANDLE process = OpenProcess(PROCESS_QUERY_LIMITED_INFORMATION, FALSE, pid);
+  if (!process) {
+    SayError(static_cast<long>(GetLastError()));
+    return false;
+  }
+  bool allowed = ProcessAllowed(process);
+  CloseHandle(process);
+  if (!allowed) return false;
   HANDLE snapshot = CreateToolhelp32Snapshot(TH32CS_SNAPTHREAD, 0);
   if (snapshot == INVALID_HANDLE_VALUE) {
     SayError(static_cast<long>(GetLastError()));

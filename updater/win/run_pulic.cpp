@@ -3,6 +3,7 @@
 
 #include <shlwapi.h>
 
+#include "common/log.h"
 #include "common/read_file.h"
 #include "common/syserror.h"
 #include "win/afx.h"
@@ -50,9 +51,28 @@ bool CRunPulic::RunScript(const std::string& scriptPath) {
     Say(0, "打开文件失败!");
     return true;
   }
-  script_ = scriptPath;
+  return RunScriptText(scriptPath, text);
+}
+
+bool CRunPulic::RunScriptText(const std::string& name, const std::string& text) {
+  if (!IsRegsFileName(name)) {
+    Say(0, "不是一个.regs文件");
+    return false;
+  }
+  script_ = name;
   for (const std::string& line : ScriptCommandLines(text)) ExecuteLine(line);
   return true;
+}
+
+void CRunPulic::Refuse() {
+  WriteLog(Fmt("升级注册表文件命令被拒绝 %s", line_.c_str()));
+  Say(0, "命令超出Zunpa的范围");
+}
+
+bool CRunPulic::KeyAllowed(const RegsCommand& c, const std::string& subKey) {
+  if (IsZunpaKey(c.root, subKey)) return true;
+  Refuse();
+  return false;
 }
 
 bool CRunPulic::ExecuteLine(const std::string& text) {
@@ -75,6 +95,7 @@ bool CRunPulic::ExecuteLine(const std::string& text) {
 
 void CRunPulic::RegAdd(const RegsCommand& c) {
   if (!c.keyOk) return Say(0, kBadKeyPath);
+  if (!KeyAllowed(c, c.subKey)) return;
   std::wstring subKey = Wide(c.subKey);
   HKEY key;
   // A key made here lasts: what a release writes must survive a restart.
@@ -100,6 +121,7 @@ void CRunPulic::RegAdd(const RegsCommand& c) {
 
 void CRunPulic::RegDelete(const RegsCommand& c) {
   if (!c.keyOk) return Say(0, kBadKeyPath);
+  if (!KeyAllowed(c, c.subKey)) return;
   HKEY root = RootKey(c.root);
   std::wstring subKey = Wide(c.subKey);
   HKEY key;
@@ -140,6 +162,7 @@ void CRunPulic::RegDelete(const RegsCommand& c) {
 void CRunPulic::RegRename(const RegsCommand& c) {
   // A target that is the key itself or lies inside it would be deleted with it.
   if (!c.keyOk || !c.renameOk || EqualOrBelow(c.renameTarget, c.subKey)) return Say(0, kBadKeyPath);
+  if (!KeyAllowed(c, c.subKey) || !KeyAllowed(c, c.renameTarget)) return;
   HKEY root = RootKey(c.root);
   std::wstring subKey = Wide(c.subKey);
   HKEY from, to;

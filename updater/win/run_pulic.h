@@ -15,10 +15,15 @@ class CRunPulic {
   // succeeded, 3 a system call failed (the text is the system's message).
   using Report = std::function<void(const std::string& script, const std::string& line, int level,
                                     const std::string& text)>;
-  explicit CRunPulic(Report report = nullptr) : report_(std::move(report)) {}
+  // Commands reach only Zunpa's own registry keys (IsZunpaKey) and processes
+  // whose program file lies in `programFolder`; others are refused and logged.
+  explicit CRunPulic(Report report = nullptr, std::string programFolder = "")
+      : report_(std::move(report)), folder_(std::move(programFolder)) {}
 
   // False only when the name does not end with ".regs".
   bool RunScript(const std::string& scriptPath);
+  // The same for a script's text (from a verified package); `name` is its file name.
+  bool RunScriptText(const std::string& name, const std::string& text);
   // Runs one command line (trimmed first; an empty line does nothing).
   bool ExecuteLine(const std::string& line);
 
@@ -30,6 +35,10 @@ class CRunPulic {
   static std::string ProcessBaseName(DWORD pid);
 
  private:
+  // False (reported and logged) when the command may not touch the key or process.
+  bool KeyAllowed(const RegsCommand& command, const std::string& subKey);
+  bool ProcessAllowed(HANDLE process);
+  void Refuse();
   void RegAdd(const RegsCommand& command);
   void RegDelete(const RegsCommand& command);
   void RegRename(const RegsCommand& command);
@@ -38,6 +47,7 @@ class CRunPulic {
   void SayDone();            // level 2
 
   Report report_;
+  std::string folder_;
   std::string script_;
   std::string line_;
 };

@@ -8,6 +8,7 @@
 #include "common/command_line.h"
 #include "common/log.h"
 #include "updater/update_results.h"
+#include "updater/win/process_image.h"
 #include "updater/win/update_dlg.h"
 #include "win/msg_wait.h"
 
@@ -37,7 +38,6 @@ BOOL CzunpaUpdateApp::InitInstance() {
   m_nMainPid = CommandLineNumber(m_strCmdLine, "pID");
   m_nMainTid = CommandLineNumber(m_strCmdLine, "tID");
   m_strUp = CommandLineText(m_strCmdLine, "up");
-  FindMainProgram(false);
 
   SetRegistryKey("RUVO");
   if (GetProfileString("config", "silent") == "TRUE") return FALSE;
@@ -61,6 +61,7 @@ void CzunpaUpdateApp::RunUpdate() {
   u.m_dwOwnPid = GetCurrentProcessId();
   u.m_dwOwnTid = GetCurrentThreadId();
   u.SetUpPaths(m_strUpdateServer, m_strTestServer);
+  FindMainProgram(false);
   u.m_strMode = ApplyRepairRequest(u.CheckVersions(), m_strUp);
   const std::string mode = u.m_strMode;
 
@@ -128,8 +129,8 @@ bool CzunpaUpdateApp::AskRestart() {
 }
 
 void CzunpaUpdateApp::CloseMainOnce() {
-  if (m_bMainClosed) return;
-  m_bMainClosed = true;
+  if (m_engine.m_bMainClosed) return;
+  m_engine.m_bMainClosed = true;
   if (CloseMainProgram() != 0) FindMainProgram(true);
 }
 
@@ -147,22 +148,31 @@ int CzunpaUpdateApp::CloseMainProgram() {
 }
 
 void CzunpaUpdateApp::FindMainProgram(bool terminate) {
+  // Only the instance this run is for: the one that started it (its id), or
+  // else the program folder's own "zunpa.exe" in this session; never a
+  // program of the same name elsewhere.
+  const std::string program = m_engine.m_strAppFolder + "zunpa.exe";
   HANDLE snapshot = CreateToolhelp32Snapshot(TH32CS_SNAPPROCESS, 0);
   if (snapshot == INVALID_HANDLE_VALUE) return;
   PROCESSENTRY32W entry = {};
   entry.dwSize = sizeof entry;
   for (BOOL more = Process32FirstW(snapshot, &entry); more; more = Process32NextW(snapshot, &entry)) {
     if (lstrcmpiW(entry.szExeFile, L"zunpa.exe") != 0) continue;
+    if (m_nMainPid != 0 && entry.th32ProcessID != static_cast<DWORD>(m_nMainPid)) continue;
+    HANDLE process =
+        OpenProcess(PROCESS_TERMINATE | PROCESS_QUERY_LIMITED_INFORMATION | SYNCHRONIZE, FALSE, entry.th32ProcessID);
+    if (!process) continue;
+    if (!InOwnSession(entry.th32ProcessID) || lstrcmpiW(Wide(ProcessImage(process)).c_str(), Wide(program).c_str()) != 0) {
+      CloseHandle(process);
+      continue;
+    }
     m_engine.m_bMainRunning = true;
     if (terminate) {
-      bool ended = false;
-      if (HANDLE process = OpenProcess(PROCESS_ALL_ACCESS, FALSE, entry.th32ProcessID)) {
-        TerminateProcess(process, 0);
-        ended = WaitDispatching(process, INFINITE, false) == WaitResult::Signalled;
-        CloseHandle(process);
-      }
+      TerminateProcess(process, 0);
+      bool ended = WaitDispatching(process, INFINITE, false) == WaitResult::Signalled;
       WriteLog(ended ? "关闭主程序完毕" : "关闭主程序失败");
     }
+    CloseHandle(process);
     break;
   }
   CloseHandle(snapshot);

@@ -24,8 +24,9 @@ class CzunpaUpdateApp : public CWinApp {
   // Closing the main program: WM_QUIT to its thread and a wait for its process.
   // 0 when it ended, -1 when it could not be opened, else the failed wait's code.
   int CloseMainProgram();
-  // Looks for a running "zunpa.exe" (sets the main-program-running flag);
-  // with terminate, also ends it.
+  // Looks for the running main program of this run (the process that started
+  // the updater, or the program folder's "zunpa.exe" in this session) and sets
+  // the main-program-running flag; with terminate, also ends it.
   void FindMainProgram(bool terminate);
 
   // Update server hosts (settings; the test build of the program passes its own).
@@ -48,7 +49,6 @@ class CzunpaUpdateApp : public CWinApp {
   bool AskRestart();
 
   HANDLE m_hMutex = nullptr;
-  bool m_bMainClosed = false;
 };
 
 CzunpaUpdateApp& TheUpdateApp();

@@ -11,8 +11,9 @@
 
 CzunpaUpdateDlg::~CzunpaUpdateDlg() {
   if (!m_hThread) return;
-  // Normally the worker is only returning from its WM_CLOSE.
-  if (WaitForSingleObject(m_hThread, 5000) != WAIT_OBJECT_0) TerminateThread(m_hThread, 0);
+  // The window closes only on the worker's own WM_CLOSE: the worker is only
+  // returning from it. It is never cut off while it puts files in place.
+  WaitForSingleObject(m_hThread, INFINITE);
   CloseHandle(m_hThread);
 }
 
@@ -42,7 +43,9 @@ bool CzunpaUpdateDlg::OnMessage(WndEvent& e) {
       }
       return (e.wParam & 0xFFF0) == SC_CLOSE;  // the user cannot close the window while it works
     case WM_CLOSE:
-      OnClose();
+      // Only the worker's, once it is done: a WM_CLOSE sent from outside while
+      // files are written would show the result and restart too early.
+      if (m_engine.m_bWorkerDone) OnClose();
       return true;
     default:
       return CDialog::OnMessage(e);
@@ -58,7 +61,7 @@ void CzunpaUpdateDlg::OnClose() {
     UpdaterBox(result);
     std::string readMe = m_engine.m_strAppFolder + "ReadMe.txt";
     if (mode[0] == '2' && (flags & kMainCurrent) && PathFileExistsW(Wide(readMe).c_str()))
-      ShellExecuteW(nullptr, L"open", L"NOTEPAD.EXE", Wide(readMe).c_str(), nullptr, SW_SHOWNORMAL);
+      StartForUser("NOTEPAD.EXE", "\"" + readMe + "\"", "");
   }
   if (!restartFirst) m_engine.RestartMainProgram();
   EndDialog(IDCANCEL);

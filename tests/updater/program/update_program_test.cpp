@@ -37,21 +37,26 @@ std::string TempZunpa() {
   return Narrow(temp) + "zunpa\\";
 }
 
-void WriteRegString(const wchar_t* key, const wchar_t* name, const std::string& value) {
+void WriteRegString(const wchar_t* key, const wchar_t* name, const std::string& value, HKEY root = HKEY_CURRENT_USER) {
   std::wstring data = Wide(value);
-  RegSetKeyValueW(HKEY_CURRENT_USER, key, name, REG_SZ, data.c_str(), static_cast<DWORD>((data.size() + 1) * 2));
+  RegSetKeyValueW(root, key, name, REG_SZ, data.c_str(), static_cast<DWORD>((data.size() + 1) * 2));
+}
+// The updater's machine-wide state, as the installer records it.
+void WriteMachineString(const wchar_t* key, const wchar_t* name, const std::string& value) {
+  WriteRegString(key, name, value, HKEY_LOCAL_MACHINE);
 }
 
-std::string ReadRegString(const wchar_t* key, const wchar_t* name) {
+std::string ReadRegString(const wchar_t* key, const wchar_t* name, HKEY root = HKEY_CURRENT_USER) {
   wchar_t value[512] = {};
   DWORD size = sizeof value - sizeof(wchar_t);
-  if (RegGetValueW(HKEY_CURRENT_USER, key, name, RRF_RT_REG_SZ, nullptr, value, &size) != ERROR_SUCCESS) return "";
+  if (RegGetValueW(root, key, name, RRF_RT_REG_SZ, nullptr, value, &size) != ERROR_SUCCESS) return "";
   return Narrow(value);
 }
 
 void RemoveRecords() {
   for (const wchar_t* key : {L"Software\\RUVO\\zunpa", L"Software\\RUVO\\zunpaUpdate", L"Software\\RUVO\\zunpaTest"})
     SHDeleteKeyW(HKEY_CURRENT_USER, key);
+  SHDeleteKeyW(HKEY_LOCAL_MACHINE, L"SOFTWARE\\RUVO\\zunpaUpdate");  // the updater's own state
   RegDeleteKeyValueW(HKEY_CURRENT_USER, L"Software\\RUVO", L"zunpaFolder");
   std::wstring ini = Wide(wintest::IdentityFile());
   SetFileAttributesW(ini.c_str(), FILE_ATTRIBUTE_NORMAL);
@@ -73,7 +78,7 @@ void SetServerDelay(int ms) {
 // The update server serves the release `name` from now on.
 void Serve(const std::string& name) {
   for (const char* code : {"ZP", "GT", "GP"})
-    for (const char* ext : {".zip", ".zip.sig", ".version"}) {
+    for (const char* ext : {".zip", ".zip.sig", ".zip.sig2", ".version"}) {
       std::string file = std::string(code) + ext;
       CopyFileW(Wide(Root(name + "\\" + file)).c_str(), Wide(Root("served\\" + file)).c_str(), FALSE);
     }
@@ -133,13 +138,14 @@ class ProgramUpdateTest : public testing::Test {
     if (RegCreateKeyExW(HKEY_CURRENT_USER, L"Software\\RUVO\\zunpa\\config", 0, nullptr, 0, KEY_WRITE, nullptr, &config,
                         nullptr) == ERROR_SUCCESS)
       RegCloseKey(config);
-    WriteRegString(L"Software\\RUVO\\zunpaUpdate\\main", L"version", "1.0.2.3.4");
-    WriteRegString(L"Software\\RUVO\\zunpaUpdate\\tuliao", L"version", "1.0.0.0.7");
-    WriteRegString(L"Software\\RUVO\\zunpaUpdate\\tuli", L"version", "1.0.0.0.8");
+    WriteMachineString(L"SOFTWARE\\RUVO\\zunpaUpdate\\main", L"version", "1.0.2.3.4");
+    WriteMachineString(L"SOFTWARE\\RUVO\\zunpaUpdate\\tuliao", L"version", "1.0.0.0.7");
+    WriteMachineString(L"SOFTWARE\\RUVO\\zunpaUpdate\\tuli", L"version", "1.0.0.0.8");
   }
   std::string UpdaterLog() const { return ReadFile(folder_.path() + "zunpaUpdate.txt"); }
   std::string Installed(const char* section) const {
-    return ReadRegString((std::wstring(L"Software\\RUVO\\zunpaUpdate\\") + Wide(section)).c_str(), L"version");
+    return ReadRegString((std::wstring(L"SOFTWARE\\RUVO\\zunpaUpdate\\") + Wide(section)).c_str(), L"version",
+                         HKEY_LOCAL_MACHINE);
   }
   std::string Requests() const { return ReadFile(Root("served.standin\\requests.log")); }
   // The version requests of one check, in the request log from `before` on.
@@ -255,9 +261,10 @@ TEST_F(ProgramUpdateTest, ProgressWindowShowsTheDownloadAndCannotBeClosed) {
   EXPECT_STREQ(cls, PROGRESS_CLASSW);
   EXPECT_TRUE(wintest::CapturePng(progress, folder_.path() + "progress.png"));
   CopyFileW(Wide(folder_.path() + "progress.png").c_str(), Wide(Root("progress-window.png")).c_str(), FALSE);
-  // Neither the close command nor Escape ends it while it works.
+  // Neither the close command, Escape nor a WM_CLOSE from outside ends it while it works.
   PostMessageW(progress, WM_SYSCOMMAND, SC_CLOSE, 0);
   PostMessageW(GetDlgItem(progress, 1000), WM_KEYDOWN, VK_ESCAPE, 0);
+  PostMessageW(progress, WM_CLOSE, 0, 0);
   Sleep(500);
   EXPECT_TRUE(IsWindowVisible(progress));
   // The About item of its system menu.
@@ -365,6 +372,12 @@ TEST_F(ProgramUpdateTest, NewMainProgramClosesTheProgramInstallsAndRestartsIt) {
 }
 
 TEST_F(ProgramUpdateTest, UpdaterStartedByHandTerminatesTheProgramByName) {
+  // Another program named zunpa.exe in another folder: not the updater's to end.
+  wintest::TempFolder elsewhere;
+  std::string decoyFile = elsewhere.path() + "zunpa.exe";
+  ASSERT_TRUE(CopyFileW(Wide(ZUNPA_FAKE_UPDATER).c_str(), Wide(decoyFile).c_str(), FALSE));
+  wintest::Process decoy = wintest::Start(decoyFile, "", true);
+  ASSERT_TRUE(decoy.process);
   size_t before = Requests().size();
   wintest::Process p = wintest::Start(folder_.path() + "zunpa.exe", "");
   ASSERT_TRUE(WaitForBar(0, 60000));
@@ -378,7 +391,35 @@ TEST_F(ProgramUpdateTest, UpdaterStartedByHandTerminatesTheProgramByName) {
   EXPECT_TRUE(bar) << UpdaterLog();
   EXPECT_NE(UpdaterLog().find("------关闭主程序完毕"), std::string::npos) << UpdaterLog();
   EXPECT_EQ(Installed("main"), "1.0.2.3.5");
+  EXPECT_EQ(WaitForSingleObject(decoy.process, 0), static_cast<DWORD>(WAIT_TIMEOUT)) << "the other zunpa.exe was ended";
+  wintest::Kill(decoy);
+  CloseHandle(decoy.process);
   CloseHandle(updater.process);
+  CloseHandle(p.process);
+}
+
+// A forced update whose download stalls: the download ends by the stall limit,
+// the program the updater closed is started again and the failure is shown.
+TEST_F(ProgramUpdateTest, StalledForcedDownloadEndsAndTheProgramRunsAgain) {
+  Serve("forcedmain");
+  wintest::Process p = wintest::Start(folder_.path() + "zunpa.exe", "");
+  ASSERT_TRUE(WaitForBar(0, 60000));
+  HWND box = wintest::WaitForMessageBox(kUpdaterCaption, kBoxWaitMs);
+  ASSERT_TRUE(box);
+  EXPECT_EQ(wintest::MessageBoxText(box), "您的Zunpa版本已经不能使用，请升级到新版本！");
+  EXPECT_EQ(wintest::WaitExit(p, 30000), 0) << "closed for the update";
+  SetServerDelay(120000);  // the package request gets no answer
+  wintest::PressMessageBoxButton(box, IDOK);
+  // The restarted program, and then the result.
+  HWND bar = WaitForBar(p.pid, 60000);
+  EXPECT_TRUE(bar) << UpdaterLog();
+  EXPECT_EQ(AnswerUpdaterBox(IDOK), "升级失败！");
+  SetServerDelay(0);
+  std::string log = UpdaterLog();
+  for (const char* line : {"下载停滞", "下载主程序升级文件失败", "重启Zunpa成功"})
+    EXPECT_NE(log.find(line), std::string::npos) << line << "\n" << log;
+  EXPECT_EQ(Installed("main"), "1.0.2.3.4");
+  EXPECT_TRUE(WaitForBar(p.pid, 5000)) << "the program runs after the failed update";
   CloseHandle(p.process);
 }
 
@@ -446,6 +487,7 @@ void DownloadCutHalfway(const std::string&) {
   CopyFileW(Wide(Root("newmain\\ZP.zip.sig")).c_str(), Wide(Root("served\\ZP.zip.sig")).c_str(), FALSE);
 }
 void DamagedZip(const std::string&) { Serve("damaged"); }
+void OlderRelease(const std::string&) { Serve("oldchat"); }
 void RefusedSignature(const std::string&) { Serve("otherkey"); }
 
 TEST_F(ProgramUpdateTest, InjectedFaultsLeaveAProgramThatStarts) {
@@ -455,6 +497,8 @@ TEST_F(ProgramUpdateTest, InjectedFaultsLeaveAProgramThatStarts) {
       {"download cut halfway", DownloadCutHalfway, "升级失败！", "升级文件验证失败"},
       {"damaged zip", DamagedZip, "升级失败！", "主程序升级文件解压失败"},
       {"signature refused", RefusedSignature, "升级失败！", "signature does not match"},
+      // An older release, correctly signed, with its older version text: no update at all.
+      {"older release", OlderRelease, "您的Zunpa是最新版本，不需要升级", ""},
   };
   std::string program = ReadFile(folder_.path() + "zunpa.exe");
   for (const Fault& f : faults) {
@@ -474,6 +518,7 @@ TEST_F(ProgramUpdateTest, InjectedFaultsLeaveAProgramThatStarts) {
     EXPECT_NE(UpdaterLog().find(f.logLine), std::string::npos) << UpdaterLog();
     // Nothing of the program was touched, and it starts.
     EXPECT_EQ(Installed("main"), "1.0.2.3.4");
+    EXPECT_EQ(Installed("tuliao"), "1.0.0.0.7");
     EXPECT_EQ(ReadFile(folder_.path() + "zunpa.exe"), program);
     EXPECT_FALSE(FileExists(folder_.path() + "zunpa.exe.zunpa-new"));
     Serve("current");
