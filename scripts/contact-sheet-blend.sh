@@ -1,11 +1,18 @@
 #!/bin/sh
-# Ten everyday sentences through the road of a sentence (zunpa-cli blend) and
-# the stand-in service, put side by side on one contact sheet.
-#   scripts/contact-sheet-blend.sh [OUT.png]      (default build/native/contact-sheet-blend.png)
+# Everyday sentences through the road of a sentence (zunpa-cli blend) and the
+# stand-in service, put side by side on one contact sheet: ten of both channels,
+# or the ones given ("chat SENTENCE", "gift SENTENCE"; new templates are checked so).
+#   scripts/contact-sheet-blend.sh [OUT.png ["chat SENTENCE" ...]]   (default build/native/contact-sheet-blend.png)
 # Needs the native build (cmake --preset native && cmake --build --preset native).
 set -e
 cd "$(dirname "$0")/.."
 out=${1:-build/native/contact-sheet-blend.png}
+[ $# -gt 0 ] && shift
+if [ $# -eq 0 ]; then
+  set -- "chat 今天好累" "chat 早上好，吃了吗" "chat 谢谢你，你真好" "chat 哈哈哈笑死我了" \
+    "chat 晚安，明天见" "chat 好久不见，想你了" "chat 别生气啦" "chat 加油，你一定行" \
+    "gift 祝你生日快乐" "gift 送你一束鲜花"
+fi
 dist=build/native/dist
 port=${ZUNPA_SERVICE_PORT:-8790}
 work=$(mktemp -d)
@@ -20,9 +27,7 @@ if ! curl -s -o /dev/null "http://127.0.0.1:$port/stats"; then
 fi
 
 n=0
-for channel_sentence in "chat 今天好累" "chat 早上好，吃了吗" "chat 谢谢你，你真好" "chat 哈哈哈笑死我了" \
-    "chat 晚安，明天见" "chat 好久不见，想你了" "chat 别生气啦" "chat 加油，你一定行" \
-    "gift 祝你生日快乐" "gift 送你一束鲜花"; do
+for channel_sentence in "$@"; do
   channel=${channel_sentence%% *}
   sentence=${channel_sentence#* }
   n=$((n + 1))
@@ -31,5 +36,5 @@ for channel_sentence in "chat 今天好累" "chat 早上好，吃了吗" "chat �
   [ -n "$picture" ] || { echo "contact-sheet-blend: no picture for $sentence" >&2; exit 1; }
   cp "$picture" "$work/$(printf %02d $n).png"
 done
-montage "$work"/[0-9][0-9].png -tile 5x2 -geometry 400x400+6+6 -background '#f4f4f4' "$out"
+montage "$work"/[0-9][0-9].png -tile 5x$(((n + 4) / 5)) -geometry 400x400+6+6 -background '#f4f4f4' "$out"
 echo "$out"

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 
 namespace taglib {
 
@@ -32,12 +33,24 @@ inline size_t CharLengthAt(const char* text, size_t len, size_t pos) {
              : 1;
 }
 
-// Bytes of the last character of text[0, len): 2 when its last two bytes form a pair, else 1.
+// Bytes of the last character of text[0, len), as a walk forward from the
+// text's start divides it. GBK can only be divided soundly from the front: a
+// Chinese character's trail byte and an ASCII byte after it ("安~", "了z")
+// look like a pair when read backwards.
 inline size_t LastCharLength(const char* text, size_t len) {
-  return len >= 2 && IsDoubleBytePair(static_cast<unsigned char>(text[len - 2]),
-                                      static_cast<unsigned char>(text[len - 1]))
-             ? 2
-             : 1;
+  size_t step = 1;
+  for (size_t pos = 0; pos < len; pos += step) step = CharLengthAt(text, len, pos);
+  return step;
+}
+
+// Every character boundary of text[0, len) from 0 to len, ascending, as a
+// walk forward from its start meets them.
+template <class Vector>
+void CharBoundaries(const char* text, size_t len, Vector& bounds) {
+  bounds.clear();
+  size_t pos = 0;
+  for (; pos < len; pos += CharLengthAt(text, len, pos)) bounds.push_back(static_cast<uint32_t>(pos));
+  bounds.push_back(static_cast<uint32_t>(pos));
 }
 
 }  // namespace taglib

@@ -44,18 +44,19 @@ void BasicTagIndex<Table>::MaskBannedPhrases(char* sentence) {
     return true;
   };
   if constexpr (Table::kBoundedPieces) {
-    ForwardLongestMatch(w, work_.size(), maxBannedLength_, charEnds_, mask);
+    CharBoundaries(w, work_.size(), charBounds_);
+    ForwardLongestMatch(charBounds_, maxBannedLength_, mask);
   } else {  // every piece (the file format's table)
     for (size_t pos = 0; pos < work_.size();) {
-      size_t length = work_.size() - pos;
+      CharBoundaries(w + pos, work_.size() - pos, charBounds_);
       bool matched = false;
-      while (length > 0) {
+      for (size_t k = charBounds_.size() - 1; k > 0; --k) {
+        const size_t length = charBounds_[k];
         if (length <= maxBannedLength_ && mask(pos, length)) {
           pos += length;
           matched = true;
           break;
         }
-        length -= LastCharLength(w + pos, length);
       }
       if (!matched) pos += CharLengthAt(w, work_.size(), pos);
     }

@@ -105,9 +105,10 @@ int32_t BasicTagIndex<Table>::Segment(std::string_view text, bool skipWhole) {
     return true;
   };
   // Pieces longer than the longest tag cannot match and are not looked up.
-  ForwardLongestMatch(s, size, maxTagLength_, charEnds_,
+  CharBoundaries(s, size, charBounds_);
+  ForwardLongestMatch(charBounds_, maxTagLength_,
                       [&](size_t pos, size_t length) { return take(pos, length, pos == 0 && length == size); });
-  BackwardLongestMatch(s, size, maxTagLength_, charStarts_, [&](size_t start, size_t length, size_t cut) {
+  BackwardLongestMatch(charBounds_, maxTagLength_, [&](size_t start, size_t length, size_t cut) {
     return take(start, length, start == 0 && cut == 0);
   });
   return found;
@@ -120,11 +121,12 @@ int32_t BasicTagIndex<Table>::SegmentEveryPiece(std::string_view text, bool skip
   const size_t size = text.size();
   int32_t found = 0;
 
-  // Forward longest match.
+  // Forward longest match: the prefixes end at the rest's character ends, walked forward from p.
   for (size_t pos = 0; pos < size;) {
-    size_t length = size - pos;
+    CharBoundaries(s + pos, size - pos, charBounds_);
     bool matched = false;
-    while (length > 0) {
+    for (size_t k = charBounds_.size() - 1; k > 0; --k) {
+      const size_t length = charBounds_[k];
       bool whole = pos == 0 && length == size;
       if (length <= maxTagLength_ && !(skipWhole && whole) && tagTable_.Find({s + pos, length}) >= 0) {
         AppendWord({s + pos, length});
@@ -133,7 +135,6 @@ int32_t BasicTagIndex<Table>::SegmentEveryPiece(std::string_view text, bool skip
         matched = true;
         break;
       }
-      length -= LastCharLength(s + pos, length);
     }
     if (!matched) pos += CharLengthAt(s, size, pos);
   }

@@ -193,8 +193,7 @@ class BasicTagIndex {
   std::string words_;                   // copy of the matched words being split
   std::string work_;                    // masking: the Chinese characters of the sentence
   std::vector<uint32_t> workPositions_; // masking: sentence position of each byte of work_
-  std::vector<uint32_t> charStarts_;    // a text's character starts stepping forward from its beginning
-  std::vector<uint32_t> charEnds_;      // its character ends stepping back from its end, ascending
+  std::vector<uint32_t> charBounds_;    // a text's character boundaries, walked forward from its start
 };
 
 using TagIndex = BasicTagIndex<WordHashTable>;

@@ -121,6 +121,54 @@ template 9 capacity=20 : public
   }
 }
 
+TEST_F(TagLibRetrieval, AsciiAfterAChineseCharacterKeepsItsTags) {
+  // A Chinese character's trail byte and an ASCII byte of 0x40-0x7E after it
+  // (安 B0 B2 then '~' 7E) look like a pair when read from the back: stepping
+  // back must divide the text as reading it from the front does.
+  TagIndex library;
+  ASSERT_EQ(Load(library, reinterpret_cast<const char*>(u8R"(version t
+tag 早安 1
+tag 天气 1
+tag 真好 1
+tag 圣诞快乐 2
+tag 困死了 1.5
+tag public 0
+template 1 capacity=30 : 早安
+template 2 capacity=30 : 天气 真好
+template 3 capacity=30 : 圣诞快乐
+template 4 capacity=30 : 困死了
+template 9 capacity=30 : public
+)")), 0);
+  struct Ending {
+    const char* kind;
+    const char* text;
+  };
+  const Ending endings[] = {{"letter", "a"}, {"letters", "zzz"}, {"upper-case letter", "Q"}, {"digit", "1"},
+                            {"tilde", "~"},  {"at", "@"},        {"exclamation mark", "!"}, {"question mark", "?"},
+                            {"blank", " "},  {"several", "~~ a"}};
+  const char8_t* sentences[] = {u8"早安", u8"今天天气真好", u8"圣诞快乐", u8"困死了", u8"早安啊圣诞快乐"};
+  for (int channel : {kChannelChat, kChannelGift}) {
+    for (const char8_t* plain : sentences) {
+      std::string bare = Gbk(plain);
+      const int id = library.Retrieval(bare, channel);
+      const std::string words = library.MatchedWords();
+      ASSERT_NE(id, 9) << taglib_test::U8(plain);
+      for (const Ending& ending : endings) {
+        std::string other = "x";  // a different sentence in between: no repeat of the last one
+        library.Retrieval(other, channel);
+        std::string sentence = Gbk(plain) + ending.text;
+        EXPECT_EQ(library.Retrieval(sentence, channel), id) << taglib_test::U8(plain) << " + " << ending.kind;
+        EXPECT_EQ(library.MatchedWords(), words) << taglib_test::U8(plain) << " + " << ending.kind;
+        EXPECT_EQ(library.Kind(), kResultMatched) << taglib_test::U8(plain) << " + " << ending.kind;
+      }
+    }
+    // Letters between tags: both passes find both.
+    std::string sentence = Gbk(u8"早安") + "zz" + Gbk(u8"困死了") + "~";
+    library.Retrieval(sentence, channel);
+    EXPECT_EQ(library.MatchedWords(), Gbk(u8"早安 困死了 困死了 早安 ")) << channel;
+  }
+}
+
 TEST_F(TagLibRetrieval, PublicFallbackWhenNoTagFound) {
   TagIndex library;
   ASSERT_EQ(Load(library, R"(version t

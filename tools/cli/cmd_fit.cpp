@@ -2,7 +2,9 @@
 // the templates whose picture fits each (libraries/fit.tsv), and the share of
 // fitting picks. A retrieval picks at random among its pool (the equally best
 // candidates, at most the first 66); a sentence scores the fraction of its pool
-// that fits, so the figure is what users meet on average, not one draw.
+// that fits, so the figure is what users meet on average, not one draw. The
+// figures are also given per topic, where the sentences fit least first, so
+// that a mender sees where the library has holes.
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
@@ -24,7 +26,7 @@ namespace {
 
 struct FitRow {
   int line = 0;
-  std::string channel, set, sentence;  // UTF-8
+  std::string channel, set, sentence, topic;  // UTF-8
   std::set<uint32_t> fits;             // template ids
 };
 
@@ -40,6 +42,19 @@ std::vector<std::string> SplitTabs(const std::string& line) {
     fields.push_back(line.substr(start, tab - start));
   fields.push_back(line.substr(start));
   return fields;
+}
+
+// A topic heading of the table: "# chat: food and drink" (channel, topic).
+bool TopicHeading(const std::string& line, std::string& channel, std::string& topic) {
+  for (const char* name : {"chat", "gift"}) {
+    const std::string prefix = std::string("# ") + name + ": ";
+    if (line.compare(0, prefix.size(), prefix) == 0) {
+      channel = name;
+      topic = line.substr(prefix.size());
+      return true;
+    }
+  }
+  return false;
 }
 
 // Theme of each template id, and id of each (channel, theme).
@@ -61,18 +76,22 @@ bool ParseFitTable(const std::string& text, const Themes& themes, std::vector<Fi
                    std::vector<std::string>& errors) {
   std::istringstream in(text);
   std::set<std::pair<std::string, std::string>> seen;
+  std::map<std::string, std::string> headingTopic;  // channel -> topic of the last heading
   std::string line;
   for (int number = 1; std::getline(in, line); ++number) {
     if (!line.empty() && line.back() == '\r') line.pop_back();
+    if (std::string channel, topic; TopicHeading(line, channel, topic)) headingTopic[channel] = topic;
     if (line.empty() || line[0] == '#') continue;
     std::vector<std::string> f = SplitTabs(line);
     const std::string where = "line " + std::to_string(number) + ": ";
-    if (f.size() != 4 || (f[0] != "chat" && f[0] != "gift") || f[2].empty()) {
-      errors.push_back(where + "expected channel, set, sentence and fits");
+    if ((f.size() != 4 && f.size() != 5) || (f[0] != "chat" && f[0] != "gift") || f[2].empty()) {
+      errors.push_back(where + "expected channel, set, sentence, fits and an optional topic");
       continue;
     }
     if (!seen.insert({f[0], f[2]}).second) errors.push_back(where + "sentence listed twice");
-    FitRow row{number, f[0], f[1], f[2], {}};
+    // The topic column, else the channel's last topic heading.
+    std::string topic = f.size() == 5 && !f[4].empty() ? f[4] : headingTopic[f[0]];
+    FitRow row{number, f[0], f[1], f[2], topic.empty() ? "(no topic)" : topic, {}};
     std::istringstream names(f[3]);
     for (std::string theme; names >> theme;) {
       auto it = themes.idOf.find({row.channel, theme});
@@ -173,18 +192,35 @@ int FitCommand(const Args& arguments) {
   struct Sum {
     double share = 0;
     int sentences = 0;
+    int misses = 0;  // sentences below 100 %
   };
   std::map<std::string, Sum> byChannel;                            // channel
   std::map<std::pair<std::string, std::string>, Sum> byChannelSet;  // channel, set
+  std::map<std::pair<std::string, std::string>, std::map<std::string, Sum>> byTopic;  // channel, set -> topic
   for (const FitRow& row : rows) {
     Pool pool = libraries[row.channel].Ask(row);
-    for (Sum* sum : {&byChannel[row.channel], &byChannelSet[{row.channel, row.set}]}) {
+    for (Sum* sum : {&byChannel[row.channel], &byChannelSet[{row.channel, row.set}],
+                     &byTopic[{row.channel, row.set}][row.topic]}) {
       sum->share += pool.share;
       sum->sentences++;
+      sum->misses += pool.share < 1 ? 1 : 0;
     }
     if (misses && pool.share < 1)
       PrintLine("miss " + row.channel + " line " + std::to_string(row.line) + " " + Percent(pool.share) + "% " +
                 row.sentence + " -> " + ThemeList(pool.ids, themes));
+  }
+
+  // Topics with misses, the most sentences' worth lost first.
+  for (const auto& [key, topics] : byTopic) {
+    std::vector<std::pair<std::string, Sum>> missed;
+    for (const auto& [topic, sum] : topics)
+      if (sum.misses) missed.push_back({topic, sum});
+    std::stable_sort(missed.begin(), missed.end(), [](const auto& a, const auto& b) {
+      return a.second.sentences - a.second.share > b.second.sentences - b.second.share;
+    });
+    for (const auto& [topic, sum] : missed)
+      PrintLine("topic " + key.first + " " + key.second + " " + topic + ": " + Percent(sum.share / sum.sentences) +
+                "% of " + std::to_string(sum.sentences) + " sentences, " + std::to_string(sum.misses) + " missed");
   }
 
   bool reached = true;
