@@ -136,8 +136,6 @@ TEST_F(BarTest, AppearsAtItsPlaceAndAnswersTheMouse) {
   EXPECT_TRUE(wintest::WaitFor([&] { return !channelOpen(); }, 3000));
   wintest::PointAt(bar, 2, 2);
   EXPECT_TRUE(wintest::WaitFor([&] { return Look(bar, skin_.yu.dst) == base; }, 3000));
-  printf("LOG:\n%s\n", program_.Log().c_str());
-  printf("BAR %p\n", (void*)bar);
 
   // Enter and Escape do not close the bar.
   SetForegroundWindow(bar);
