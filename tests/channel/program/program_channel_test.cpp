@@ -751,6 +751,9 @@ TEST_F(ChannelProgramTest, ReplaceTextSendsTheNewSentenceOnTheGiftTemplate) {
   click(GetDlgItem(dialog, 1015));
   answer("请输入一句您想说的话！");
   SendMessageW(input, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(L"  \x3000 "));
+  // A second click on OK within the double-click time is a double click, which
+  // the button takes as one press: a user's next try comes later than that.
+  Sleep(GetDoubleClickTime() + 100);
   click(GetDlgItem(dialog, 1015));
   answer("发送内容不可为空！");
   EXPECT_TRUE(IsWindowVisible(dialog));
