@@ -73,9 +73,11 @@ bool ParseWeight(std::string_view text, float& weight) {
 
 std::string LineError(int line, const std::string& message) { return "line " + std::to_string(line) + ": " + message; }
 
+// False when the text has a character outside GBK: it would be stored as '?'
+// and match question marks instead of itself.
 bool ToGbk(std::string_view utf8, std::string& gbk) {
   gbk = zunpa::Utf8ToGbk(utf8);
-  return !gbk.empty() || utf8.empty();
+  return (!gbk.empty() || utf8.empty()) && zunpa::GbkToUtf8(gbk) == utf8;
 }
 
 template <typename T>
@@ -129,8 +131,12 @@ bool ParseLibrarySource(std::string_view utf8, LibrarySource& source, std::vecto
     } else if (keyword == "tag") {
       SourceTag tag;
       tag.line = number;
-      if (words.size() != 3 || !ToGbk(words[1], tag.text) || !ParseWeight(words[2], tag.weight)) {
+      if (words.size() != 3 || !ParseWeight(words[2], tag.weight)) {
         errors.push_back(LineError(number, "expected: tag <text> <weight>"));
+        return;
+      }
+      if (!ToGbk(words[1], tag.text)) {
+        errors.push_back(LineError(number, "tag text with a character outside GBK"));
         return;
       }
       source.tags.push_back(std::move(tag));

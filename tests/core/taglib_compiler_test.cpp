@@ -68,6 +68,7 @@ TEST(TagLibCompiler, SourceFaultsAreReported) {
       {good + "template 1 capacity=5 :\n", "template without tags"},
       {good + "tag Big 1\ntemplate 1 capacity=5 : a\n", "upper-case"},
       {good + "tag x one\n", "expected: tag <text> <weight>"},
+      {good + "tag \xF0\x9F\x98\xAD 1\n", "line 4: tag text with a character outside GBK"},  // an emoji
       {good + "template x : a\n", "expected: template"},
       {good + "templates 1 : a\n", "unknown statement"},
       {good + "tag " + std::string(256, 'x') + " 1\ntemplate 1 capacity=5 : a\n", "1 to 255 bytes"},
