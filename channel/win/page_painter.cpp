@@ -70,20 +70,24 @@ bool PagePainter::Load(const std::string& gbkPagePath) {
 }
 
 bool PagePainter::LoadText(const std::string& page) {
-  // The picture shown until now is kept aside: the panel's pages go back and
-  // forth between the same few pictures (the waiting picture above all).
+  // The picture shown until now is kept aside.
   if (picture_ && !stamp_.empty()) {
     GUID time = Gdiplus::FrameDimensionTime;
     if (delaysMs_.size() > 1) picture_->SelectActiveFrame(&time, 0);
-    kept_ = std::move(picture_);
-    keptStamp_ = stamp_;
+    kept_.emplace_back(stamp_, std::move(picture_));
+    if (kept_.size() > kKeptPictures) kept_.erase(kept_.begin());
   }
   Clear();
   stamp_.clear();
   if (page.empty() || !ReadResultPage(page, content_)) return false;
   stamp_ = Stamp(content_.picture);
-  if (kept_ && !stamp_.empty() && stamp_ == keptStamp_) picture_ = std::move(kept_);
-  else picture_ = DecodePictureFile(content_.picture);
+  auto kept = std::find_if(kept_.begin(), kept_.end(), [&](const auto& k) { return k.first == stamp_; });
+  if (!stamp_.empty() && kept != kept_.end()) {
+    picture_ = std::move(kept->second);
+    kept_.erase(kept);
+  } else {
+    picture_ = DecodePictureFile(content_.picture);
+  }
   if (picture_) delaysMs_ = FrameDelays(*picture_);
   return true;
 }

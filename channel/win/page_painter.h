@@ -61,9 +61,11 @@ class PagePainter {
   unsigned frame_ = 0;
   HFONT TipFont() const;
   mutable HFONT tipFont_ = nullptr;
-  // The decoded picture of the page before, reused when a page shows the same
-  // file unchanged (same path, size and time).
+  // The decoded pictures of the last pages, reused when a page shows the same
+  // file unchanged (same path, size and time): the panel's pages go back and
+  // forth between a few pictures (the waiting one above all).
   static std::string Stamp(const std::string& gbkPath);
-  std::string stamp_, keptStamp_;
-  std::unique_ptr<Gdiplus::Bitmap> kept_;
+  static constexpr size_t kKeptPictures = 3;
+  std::string stamp_;
+  std::vector<std::pair<std::string, std::unique_ptr<Gdiplus::Bitmap>>> kept_;  // the newest last
 };
