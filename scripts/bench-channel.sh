@@ -2,9 +2,11 @@
 # From Enter to the picture painted under Wine (Xvfb with xcompmgr), zunpa.exe's
 # picture chat panel against the client alone (blend request, WinInet and the
 # download in one process) as the floor, sentence by sentence in one run,
-# against the loopback stand-in.  Usage: scripts/bench-channel.sh [sentences]
+# against the loopback stand-in.  Usage: scripts/bench-channel.sh [sentences] [gift]
 set -e
 count=${1:-50}
+channel=${2:-chat}
+folder=GT; [ "$channel" = gift ] && folder=GP
 set --  # the sourced environment script reads its own arguments
 cd "$(dirname "$0")/.."
 [ -n "$ZUNPA_BENCH_NO_BUILD" ] || { ./scripts/build.sh native >/dev/null; cmake --build --preset win64 --target channel_road_bench -- --quiet; }
@@ -23,5 +25,5 @@ zunpa_register_build_program
 [ -z "$ZUNPA_BENCH_DIST" ] || { dist="Z:$(cd "$ZUNPA_BENCH_DIST" && pwd | tr / '\\')\\"; sh libraries/register-profile.sh "$dist"; }
 $WINE reg add 'HKCU\Software\RUVO\zunpa\skin' /v path /t REG_SZ /d "${dist}skin\\default\\" /f >/dev/null
 $WINE reg add 'HKCU\Software\RUVO\zunpa\skin' /v style /t REG_SZ /d NORMAL /f >/dev/null
-LANG=zh_CN.UTF-8 nice -n 10 $WINE build/win64/bench/channel_road_bench.exe "${dist}zunpa.exe" "${dist}bin\\GT\\" \
-  "http://127.0.0.1:$port/" "$count"
+LANG=zh_CN.UTF-8 nice -n 10 $WINE build/win64/bench/channel_road_bench.exe "${dist}zunpa.exe" "${dist}bin\\$folder\\" \
+  "http://127.0.0.1:$port/" "$count" "$channel"

@@ -54,11 +54,11 @@ inline HWND WaitForBar(const wintest::Process& p) {
   return bar && IsWindowVisible(bar) ? bar : nullptr;
 }
 
-// Opens the picture chat panel with a click on 图聊 of the default skin; false
-// when it did not open.
-inline bool OpenChatPanel(Panel& panel) {
+// Opens the picture chat panel (or the picture gift one) with a click on 图聊
+// (图礼) of the default skin; false when it did not open.
+inline bool OpenChatPanel(Panel& panel, bool gift = false) {
   panel.panel = nullptr;
-  wintest::ClickAt(panel.bar, 99, 24);
+  wintest::ClickAt(panel.bar, gift ? 153 : 99, 24);
   wintest::WaitFor([&] { return !EnumWindows(FindPanel, reinterpret_cast<LPARAM>(&panel)) && panel.panel; }, 10000);
   if (!panel.panel) return false;
   panel.input = GetDlgItem(panel.panel, 1006);

@@ -2,7 +2,7 @@
 // the client alone (the blend request with the same tag library, WinInet and
 // the download, in this process) as the floor, alternating sentence by
 // sentence in one run against the same stand-in service.
-//   channel_road_bench <zunpa.exe> <library folder GT\> <service address> [sentences]
+//   channel_road_bench <zunpa.exe> <library folder GT\ or GP\> <service address> [sentences] [gift]
 // The program is started with ZUNPA_SERVICE_ADDRESS set; its panel is opened
 // with a real click, each sentence is put into the input box and sent with a
 // real Enter; "painted" is the screen showing the downloaded picture in the
@@ -27,10 +27,11 @@
 
 namespace {
 
-std::vector<std::string> Sentences(int count) {
-  const char* base[] = {"今天好累", "早上好呀", "晚安好梦", "谢谢你", "哈哈大笑", "好久不见", "我生气了", "加油", "在吗", "想你了"};
+std::vector<std::string> Sentences(int count, bool gift) {
+  const char* chat[] = {"今天好累", "早上好呀", "晚安好梦", "谢谢你", "哈哈大笑", "好久不见", "我生气了", "加油", "在吗", "想你了"};
+  const char* wishes[] = {"生日快乐", "新年快乐", "送你一束花", "恭喜发财", "一路平安", "中秋快乐", "圣诞快乐", "祝你好运", "天天开心", "节日快乐"};
   std::vector<std::string> out;
-  for (int i = 0; i < count; ++i) out.push_back(std::string(base[i % 10]) + std::to_string(i));
+  for (int i = 0; i < count; ++i) out.push_back(std::string((gift ? wishes : chat)[i % 10]) + std::to_string(i));
   return out;
 }
 
@@ -40,10 +41,10 @@ std::string PageFolder() {
   return Narrow(temp) + "zunpa\\";
 }
 
-// The newest picture chat page and what it shows.
-bool NewestPage(PageContent& content) {
+// The newest page of the channel ("YU" or "LI") and what it shows.
+bool NewestPage(const char* mark, PageContent& content) {
   WIN32_FIND_DATAW found;
-  HANDLE find = FindFirstFileW(Wide(PageFolder() + "*-YU.html").c_str(), &found);
+  HANDLE find = FindFirstFileW(Wide(PageFolder() + "*-" + mark + ".html").c_str(), &found);
   if (find == INVALID_HANDLE_VALUE) return false;
   std::wstring newest;
   FILETIME latest = {};
@@ -117,6 +118,8 @@ int wmain(int argc, wchar_t** argv) {
   }
   const std::string program = Narrow(argv[1]), library = Narrow(argv[2]), service = Narrow(argv[3]);
   const int count = argc > 4 ? _wtoi(argv[4]) : 50;
+  const bool gift = argc > 5 && wcscmp(argv[5], L"gift") == 0;
+  const char* mark = gift ? "LI" : "YU";
   Gdiplus::GdiplusStartupInput gdiplusInput;
   ULONG_PTR gdiplus = 0;
   Gdiplus::GdiplusStartup(&gdiplus, &gdiplusInput, nullptr);
@@ -134,7 +137,7 @@ int wmain(int argc, wchar_t** argv) {
   values.tempFolder = Narrow(temp) + "zunpa-bench-";
   values.machineId = "bench";
   values.partner = "1000";
-  BlendRequest request(TUYU, values, &lookup);
+  BlendRequest request(gift ? LIWU : TUYU, values, &lookup);
   ServiceAddresses addresses = DefaultServiceAddresses();
   addresses.blendService = addresses.usageServer = service;
   request.SetupEndpoints(addresses);
@@ -145,8 +148,8 @@ int wmain(int argc, wchar_t** argv) {
   bench::Panel panel;
   panel.bar = bench::WaitForBar(p);
   Sleep(500);
-  if (!panel.bar || !bench::OpenChatPanel(panel)) {
-    std::fprintf(stderr, "the picture chat panel did not open\n");
+  if (!panel.bar || !bench::OpenChatPanel(panel, gift)) {
+    std::fprintf(stderr, "the channel panel did not open\n");
     wintest::Kill(p);
     return 1;
   }
@@ -154,13 +157,13 @@ int wmain(int argc, wchar_t** argv) {
 
   std::vector<double> floor, road, written;
   int failed = 0;
-  for (const std::string& sentence : Sentences(count)) {
+  for (const std::string& sentence : Sentences(count, gift)) {
     double begin = bench::NowMs();
     if (request.Post(sentence) != Done) ++failed;
     floor.push_back(bench::NowMs() - begin);
 
     PageContent before;
-    NewestPage(before);
+    NewestPage(mark, before);
     SendMessageW(panel.input, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(Wide(sentence).c_str()));
     SetForegroundWindow(panel.panel);
     SetFocus(panel.input);
@@ -171,7 +174,7 @@ int wmain(int argc, wchar_t** argv) {
     bool shown = false;
     while (bench::NowMs() - begin < 20000 && !shown) {
       PageContent now;
-      if (!picture && NewestPage(now) && now.picture != before.picture && now.layout == PageLayout::Centred) {
+      if (!picture && NewestPage(mark, now) && now.picture != before.picture && now.layout == PageLayout::Centred) {
         written.push_back(bench::NowMs() - begin);
         std::unique_ptr<Gdiplus::Bitmap> decoded = DecodePictureFile(now.picture);
         if (decoded) picture = FlattenOnWhite(*decoded);
@@ -184,7 +187,7 @@ int wmain(int argc, wchar_t** argv) {
     else ++failed;
   }
   wintest::CloseMainWindowAndWait(p, 10000);
-  std::printf("sentences %d, failed %d\n", count, failed);
+  std::printf("%s, sentences %d, failed %d\n", gift ? "picture gift" : "picture chat", count, failed);
   std::printf("client alone (floor): median %.1f ms, p90 %.1f ms\n", bench::Median(floor), bench::Percentile(floor, 0.9));
   std::printf("Enter to page written: median %.1f ms, p90 %.1f ms\n", bench::Median(written), bench::Percentile(written, 0.9));
   std::printf("Enter to painted:     median %.1f ms, p90 %.1f ms\n", bench::Median(road), bench::Percentile(road, 0.9));

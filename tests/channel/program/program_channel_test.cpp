@@ -601,15 +601,17 @@ TEST_F(ChannelProgramTest, ClosingDuringASlowRequestStopsItAndTheNextWorks) {
   EXPECT_TRUE(EndsWith(result.picture, "-YU.png")) << result.picture;
 }
 
-TEST_F(ChannelProgramTest, ExitsWithinTwoSecondsWhileTheServiceHangs) {
-  // How long the program takes to end when nothing runs, then with a request
-  // the service does not answer: the request may add at most 2 s.
-  auto exitTime = [&](bool request) -> ULONGLONG {
-    if (!StartProgram(ZUNPA_STANDIN_SLOW_PORT)) return 0;
+TEST_F(ChannelProgramTest, ExitsAtOnceWhileARequestRuns) {
+  // How long the program takes to end with the channel open and nothing
+  // running, then with a request the service does not answer, then with a
+  // picture download that stalls: a running request adds at most 1 s, and no
+  // exit takes 1 s or more beyond the idle one.
+  auto exitTime = [&](int port, const char* sentence) -> ULONGLONG {
+    if (!StartProgram(port)) return 0;
     HWND panel = OpenChannel(kChat);
     if (!panel) return 0;
-    if (request) {
-      Send(panel, "今天好累");
+    if (sentence) {
+      Send(panel, sentence);
       WaitForPage(kChat, [](const std::string& p) { return EndsWith(p, "loading.gif"); }, 3000);
     }
     ULONGLONG asked = GetTickCount64();
@@ -620,12 +622,16 @@ TEST_F(ChannelProgramTest, ExitsWithinTwoSecondsWhileTheServiceHangs) {
     p_ = {};
     return code == -1 ? 0 : took;
   };
-  ULONGLONG idle = exitTime(false);
-  ULONGLONG hanging = exitTime(true);
+  ULONGLONG idle = exitTime(ZUNPA_STANDIN_SLOW_PORT, nullptr);
+  ULONGLONG hanging = exitTime(ZUNPA_STANDIN_SLOW_PORT, "今天好累");
+  ULONGLONG stalled = exitTime(ZUNPA_STANDIN_PORT, "stall今天好累");  // answered with a picture that never comes
   ASSERT_GT(idle, 0u);
   ASSERT_GT(hanging, 0u);
-  std::printf("exit: %llu ms idle, %llu ms with a hanging request\n", idle, hanging);
-  EXPECT_LT(hanging, idle + 2000);
+  ASSERT_GT(stalled, 0u);
+  std::printf("exit: %llu ms idle, %llu ms with a hanging request, %llu ms with a stalled download\n", idle, hanging,
+              stalled);
+  EXPECT_LT(hanging, idle + 1000);
+  EXPECT_LT(stalled, idle + 1000);
 }
 
 // The copy settings dialog's panel (check box 1020, OK 1021) and its frame.
