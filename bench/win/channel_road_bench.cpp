@@ -164,6 +164,8 @@ int wmain(int argc, wchar_t** argv) {
 
     PageContent before;
     NewestPage(mark, before);
+    // The send pace counts from the end of the last request: the input box enabled again.
+    wintest::WaitFor([&] { return IsWindowEnabled(panel.input) != FALSE; }, 10000);
     SendMessageW(panel.input, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(Wide(sentence).c_str()));
     SetForegroundWindow(panel.panel);
     SetFocus(panel.input);
