@@ -44,17 +44,22 @@ DWORD WINAPI RunDownload(LPVOID parameter) {
   return 0;
 }
 
-// The bar follows the bytes (in permille: its range is 32-bit).
+// The bar's range is the file's size and its position the bytes received; it
+// moves in steps of a thousandth at least (and at the end).
 std::function<void(uint64_t, uint64_t)> BarProgress(HWND bar) {
   if (!bar) return nullptr;
-  auto shown = std::make_shared<int>(-1);
+  struct Shown {
+    bool ranged = false;
+    uint64_t position = 0;
+  };
+  auto shown = std::make_shared<Shown>();
   return [bar, shown](uint64_t received, uint64_t total) {
-    if (total == 0 || received > total) return;
-    const int permille = static_cast<int>(received * 1000 / total);
-    if (permille == *shown) return;
-    if (*shown < 0) SendMessageW(bar, PBM_SETRANGE32, 0, 1000);
-    *shown = permille;
-    SendMessageW(bar, PBM_SETPOS, permille, 0);
+    if (total == 0 || received > total || total > 0x7FFFFFFF) return;
+    if (!shown->ranged) SendMessageW(bar, PBM_SETRANGE32, 0, static_cast<LPARAM>(total));
+    shown->ranged = true;
+    if (received < total && received - shown->position < total / 1000) return;
+    shown->position = received;
+    SendMessageW(bar, PBM_SETPOS, static_cast<WPARAM>(received), 0);
   };
 }
 

@@ -212,8 +212,16 @@ class ChannelProgramTest : public testing::Test {
 
   // Clicks a channel button of the bar; the panel once it is visible.
   HWND OpenChannel(const ChannelCase& channel) {
+    ClickChannel(channel);
+    return WaitForPanel();
+  }
+
+  void ClickChannel(const ChannelCase& channel) {
     const SrcDst& button = &channel == &kGift ? bar_.li : bar_.yu;
     wintest::ClickAt(bar_hwnd_, (button.dst.left + button.dst.right) / 2, (button.dst.top + button.dst.bottom) / 2);
+  }
+
+  HWND WaitForPanel() {
     HWND panel = nullptr;
     wintest::WaitFor(
         [&] {
@@ -976,7 +984,8 @@ TEST_F(ChannelProgramTest, APictureFileThatCannotBeWrittenIsAFailureNeverTheOldP
 }
 
 // No result page can be written: the pages are shown all the same, and the
-// box at start tells the user what to do with the folder.
+// box tells the user what to do with the folder when the first channel opens
+// (its panel is made then).
 TEST_F(ChannelProgramTest, PagesThatCannotBeWrittenAreShownAndTheBoxSaysWhatToDo) {
   CreateDirectoryW(Wide(PageFolder()).c_str(), nullptr);
   std::vector<std::unique_ptr<HeldFile>> held;
@@ -984,13 +993,14 @@ TEST_F(ChannelProgramTest, PagesThatCannotBeWrittenAreShownAndTheBoxSaysWhatToDo
     for (int n = 1; n <= 5; ++n)
       held.push_back(std::make_unique<HeldFile>(PageFolder() + std::to_string(n) + "-" + mark + ".html", ""));
   ASSERT_TRUE(StartProgram(ZUNPA_STANDIN_PORT));
+  ClickChannel(kChat);
   HWND box = wintest::WaitForMessageBox("Zunpa", 20000, bar_hwnd_);
   ASSERT_TRUE(box);
   const std::string text = wintest::MessageBoxText(box);
   EXPECT_EQ(text, TempFolderFailureText(PageFolder()));
   EXPECT_EQ(text.find("重启"), std::string::npos) << text;
   wintest::PressMessageBoxButton(box, IDOK);
-  HWND panel = OpenChannel(kChat);
+  HWND panel = WaitForPanel();
   ASSERT_TRUE(panel);
   Sleep(500);
   // The greeting picture on the screen, not a white page.
