@@ -9,6 +9,7 @@ channel=${2:-chat}
 folder=GT; [ "$channel" = gift ] && folder=GP
 cd "$(dirname "$0")/.."
 [ -n "$ZUNPA_BENCH_NO_BUILD" ] || { ./scripts/build.sh native >/dev/null; cmake --build --preset win64 --target channel_road_bench -- --quiet; }
-. ./scripts/bench-standin.sh 8797 build/native/bench-channel
+port=8797 data=build/native/bench-channel
+. ./scripts/bench-standin.sh
 LANG=zh_CN.UTF-8 nice -n 10 $WINE build/win64/bench/channel_road_bench.exe "${dist}zunpa.exe" "${dist}bin\\$folder\\" \
   "http://127.0.0.1:$port/" "$count" "$channel"

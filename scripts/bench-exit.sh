@@ -8,6 +8,7 @@ set -e
 runs=${1:-5}
 cd "$(dirname "$0")/.."
 [ -n "$ZUNPA_BENCH_NO_BUILD" ] || { ./scripts/build.sh native >/dev/null; cmake --build --preset win64 --target exit_bench -- --quiet; }
-. ./scripts/bench-standin.sh 8798 build/native/bench-exit
+port=8798 data=build/native/bench-exit
+. ./scripts/bench-standin.sh
 LANG=zh_CN.UTF-8 nice -n 10 $WINE build/win64/bench/exit_bench.exe "${dist}zunpa.exe" \
   "Z:$(pwd | tr / '\\')\\build\\win64\\bench\\exit_floor.exe" "http://127.0.0.1:$port/" "$runs"

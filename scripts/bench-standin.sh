@@ -1,12 +1,11 @@
 # Sourced by the benchmarks that drive zunpa.exe against the loopback stand-in
 # (from the repository's root): starts the stand-in on $ZUNPA_BENCH_PORT (or
-# the given port) with its data in the given folder, brings up Wine with a
+# $port) with its data in the folder $data, brings up Wine with a
 # private display, and registers the build's program folder, or the one in
 # $ZUNPA_BENCH_DIST (a saved build to measure instead), with the default skin.
 # Sets $port and $dist; ends both at exit.
-#   . scripts/bench-standin.sh <port> <data folder>
-port=${ZUNPA_BENCH_PORT:-$1}
-data=$2
+#   port=<port> data=<data folder> . scripts/bench-standin.sh
+port=${ZUNPA_BENCH_PORT:-$port}
 set --  # the sourced environment script reads its own arguments
 . ./scripts/wine-env.sh build/win64
 unset ZUNPA_KEEP_DISPLAY
