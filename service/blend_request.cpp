@@ -20,7 +20,12 @@ BlendRequest::BlendRequest(Channel channel, ClientValues values, SentenceLookup*
       lookup_(lookup),
       makeSession_(CreateHttpSession),
       download_([this](const std::string& address, const std::string& file, unsigned limitMs, std::string& error) {
-        return DownloadToFile(address, file, limitMs, error, &aborted_);
+        // The picture comes through the blend request's own session.
+        FetchLimits limits;
+        limits.deadlineMs = limitMs;
+        limits.cancel = &aborted_;
+        if (!blendSession_) return DownloadToFile(address, file, limitMs, error, &aborted_);
+        return blendSession_->Fetch(address, file, limits, error) == FetchEnd::Done;
       }),
       downloadLimitMs_(ZUNPA_DOWNLOAD_LIMIT_MS) {}
 

@@ -52,3 +52,22 @@ void SafeDeleteConnection(std::unique_ptr<HttpConnection>& connection) {
     WriteLog(Fmt("SafeDeleteConnection %s", LastErrorText().c_str()));
   }
 }
+
+bool DownloadToFile(const std::string& address, const std::string& file, unsigned limitMs, std::string& error,
+                    const std::atomic<bool>* cancel) {
+  static const std::unique_ptr<HttpSession> shared = CreateHttpSession();
+  FetchLimits limits;
+  limits.deadlineMs = limitMs;
+  limits.cancel = cancel;
+  return shared->Fetch(address, file, limits, error) == FetchEnd::Done;
+}
+
+const char* FetchEndText(FetchEnd end) {
+  switch (end) {
+    case FetchEnd::TooLarge: return "the download is larger than its size limit";
+    case FetchEnd::Late: return "the download took longer than its time limit";
+    case FetchEnd::Stalled: return "the download received nothing for too long";
+    case FetchEnd::Cancelled: return "the download was cancelled";
+    default: return "the download failed";
+  }
+}

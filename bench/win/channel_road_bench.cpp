@@ -2,7 +2,7 @@
 // the client alone (the blend request with the same tag library, WinInet and
 // the download, in this process) as the floor, alternating sentence by
 // sentence in one run against the same stand-in service.
-//   channel_road_bench <zunpa.exe> <library folder GT\> <service address> [sentences]
+//   channel_road_bench <zunpa.exe> <library folder GT\ or GP\> <service address> [sentences] [gift]
 // The program is started with ZUNPA_SERVICE_ADDRESS set; its panel is opened
 // with a real click, each sentence is put into the input box and sent with a
 // real Enter; "painted" is the screen showing the downloaded picture in the
@@ -17,37 +17,21 @@
 #include <string>
 #include <vector>
 
+#include "bench_support.h"
 #include "channel/page_reader.h"
 #include "channel/win/picture_decode.h"
 #include "service/blend_request.h"
 #include "service/tag_lookup.h"
-#include "support/ui_support.h"
 #include "taglib/tag_index.h"
 #include "win/afx.h"
 
 namespace {
 
-double NowMs() {
-  LARGE_INTEGER f, t;
-  QueryPerformanceFrequency(&f);
-  QueryPerformanceCounter(&t);
-  return 1000.0 * double(t.QuadPart) / double(f.QuadPart);
-}
-
-double Median(std::vector<double> v) {
-  std::sort(v.begin(), v.end());
-  return v.empty() ? 0 : v[v.size() / 2];
-}
-
-double Percentile(std::vector<double> v, double p) {
-  std::sort(v.begin(), v.end());
-  return v.empty() ? 0 : v[std::min(v.size() - 1, static_cast<size_t>(p * (v.size() - 1) + 0.5))];
-}
-
-std::vector<std::string> Sentences(int count) {
-  const char* base[] = {"今天好累", "早上好呀", "晚安好梦", "谢谢你", "哈哈大笑", "好久不见", "我生气了", "加油", "在吗", "想你了"};
+std::vector<std::string> Sentences(int count, bool gift) {
+  const char* chat[] = {"今天好累", "早上好呀", "晚安好梦", "谢谢你", "哈哈大笑", "好久不见", "我生气了", "加油", "在吗", "想你了"};
+  const char* wishes[] = {"生日快乐", "新年快乐", "送你一束花", "恭喜发财", "一路平安", "中秋快乐", "圣诞快乐", "祝你好运", "天天开心", "节日快乐"};
   std::vector<std::string> out;
-  for (int i = 0; i < count; ++i) out.push_back(std::string(base[i % 10]) + std::to_string(i));
+  for (int i = 0; i < count; ++i) out.push_back(std::string((gift ? wishes : chat)[i % 10]) + std::to_string(i));
   return out;
 }
 
@@ -57,10 +41,10 @@ std::string PageFolder() {
   return Narrow(temp) + "zunpa\\";
 }
 
-// The newest picture chat page and what it shows.
-bool NewestPage(PageContent& content) {
+// The newest page of the channel ("YU" or "LI") and what it shows.
+bool NewestPage(const char* mark, PageContent& content) {
   WIN32_FIND_DATAW found;
-  HANDLE find = FindFirstFileW(Wide(PageFolder() + "*-YU.html").c_str(), &found);
+  HANDLE find = FindFirstFileW(Wide(PageFolder() + "*-" + mark + ".html").c_str(), &found);
   if (find == INVALID_HANDLE_VALUE) return false;
   std::wstring newest;
   FILETIME latest = {};
@@ -125,27 +109,6 @@ bool Painted(HWND view, Gdiplus::Bitmap& picture) {
   return same;
 }
 
-struct Panel {
-  HWND bar = nullptr, panel = nullptr, input = nullptr, view = nullptr;
-};
-
-BOOL CALLBACK FindPanel(HWND w, LPARAM l) {
-  auto* p = reinterpret_cast<Panel*>(l);
-  DWORD pid = 0;
-  GetWindowThreadProcessId(w, &pid);
-  if (!IsWindowVisible(w) || !GetDlgItem(w, 1006)) return TRUE;
-  p->panel = w;
-  return FALSE;
-}
-
-BOOL CALLBACK FindView(HWND w, LPARAM l) {
-  wchar_t name[32];
-  GetClassNameW(w, name, 32);
-  if (wcscmp(name, L"ZunpaPageView") != 0) return TRUE;
-  *reinterpret_cast<HWND*>(l) = w;
-  return FALSE;
-}
-
 }  // namespace
 
 int wmain(int argc, wchar_t** argv) {
@@ -155,6 +118,8 @@ int wmain(int argc, wchar_t** argv) {
   }
   const std::string program = Narrow(argv[1]), library = Narrow(argv[2]), service = Narrow(argv[3]);
   const int count = argc > 4 ? _wtoi(argv[4]) : 50;
+  const bool gift = argc > 5 && wcscmp(argv[5], L"gift") == 0;
+  const char* mark = gift ? "LI" : "YU";
   Gdiplus::GdiplusStartupInput gdiplusInput;
   ULONG_PTR gdiplus = 0;
   Gdiplus::GdiplusStartup(&gdiplus, &gdiplusInput, nullptr);
@@ -172,7 +137,7 @@ int wmain(int argc, wchar_t** argv) {
   values.tempFolder = Narrow(temp) + "zunpa-bench-";
   values.machineId = "bench";
   values.partner = "1000";
-  BlendRequest request(TUYU, values, &lookup);
+  BlendRequest request(gift ? LIWU : TUYU, values, &lookup);
   ServiceAddresses addresses = DefaultServiceAddresses();
   addresses.blendService = addresses.usageServer = service;
   request.SetupEndpoints(addresses);
@@ -180,42 +145,39 @@ int wmain(int argc, wchar_t** argv) {
   // The program, its picture chat panel opened by a click on 图聊.
   SetEnvironmentVariableW(L"ZUNPA_SERVICE_ADDRESS", Wide(service).c_str());
   wintest::Process p = wintest::Start(program, "");
-  Panel panel;
-  panel.bar = wintest::WaitForWindow(p.pid, L"#32770", "Zunpa", 30000);
-  wintest::WaitFor([&] { return panel.bar && IsWindowVisible(panel.bar); }, 10000);
+  bench::Panel panel;
+  panel.bar = bench::WaitForBar(p);
   Sleep(500);
-  wintest::ClickAt(panel.bar, 99, 24);  // 图聊 of the default skin
-  wintest::WaitFor([&] { return !EnumWindows(FindPanel, reinterpret_cast<LPARAM>(&panel)) && panel.panel; }, 10000);
-  if (!panel.panel) {
-    std::fprintf(stderr, "the picture chat panel did not open\n");
+  if (!panel.bar || !bench::OpenChatPanel(panel, gift)) {
+    std::fprintf(stderr, "the channel panel did not open\n");
     wintest::Kill(p);
     return 1;
   }
-  panel.input = GetDlgItem(panel.panel, 1006);
-  EnumChildWindows(panel.panel, FindView, reinterpret_cast<LPARAM>(&panel.view));
   Sleep(1000);
 
   std::vector<double> floor, road, written;
   int failed = 0;
-  for (const std::string& sentence : Sentences(count)) {
-    double begin = NowMs();
+  for (const std::string& sentence : Sentences(count, gift)) {
+    double begin = bench::NowMs();
     if (request.Post(sentence) != Done) ++failed;
-    floor.push_back(NowMs() - begin);
+    floor.push_back(bench::NowMs() - begin);
 
     PageContent before;
-    NewestPage(before);
+    NewestPage(mark, before);
+    // The send pace counts from the end of the last request: the input box enabled again.
+    wintest::WaitFor([&] { return IsWindowEnabled(panel.input) != FALSE; }, 10000);
     SendMessageW(panel.input, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(Wide(sentence).c_str()));
     SetForegroundWindow(panel.panel);
     SetFocus(panel.input);
     Sleep(300);  // the send pace
-    begin = NowMs();
+    begin = bench::NowMs();
     wintest::PressKey(VK_RETURN);
     std::unique_ptr<Gdiplus::Bitmap> picture;
     bool shown = false;
-    while (NowMs() - begin < 20000 && !shown) {
+    while (bench::NowMs() - begin < 20000 && !shown) {
       PageContent now;
-      if (!picture && NewestPage(now) && now.picture != before.picture && now.layout == PageLayout::Centred) {
-        written.push_back(NowMs() - begin);
+      if (!picture && NewestPage(mark, now) && now.picture != before.picture && now.layout == PageLayout::Centred) {
+        written.push_back(bench::NowMs() - begin);
         std::unique_ptr<Gdiplus::Bitmap> decoded = DecodePictureFile(now.picture);
         if (decoded) picture = FlattenOnWhite(*decoded);
         if (!picture) break;
@@ -223,15 +185,15 @@ int wmain(int argc, wchar_t** argv) {
       shown = picture && Painted(panel.view, *picture);
       if (!shown) Sleep(1);
     }
-    if (shown) road.push_back(NowMs() - begin);
+    if (shown) road.push_back(bench::NowMs() - begin);
     else ++failed;
   }
   wintest::CloseMainWindowAndWait(p, 10000);
-  std::printf("sentences %d, failed %d\n", count, failed);
-  std::printf("client alone (floor): median %.1f ms, p90 %.1f ms\n", Median(floor), Percentile(floor, 0.9));
-  std::printf("Enter to page written: median %.1f ms, p90 %.1f ms\n", Median(written), Percentile(written, 0.9));
-  std::printf("Enter to painted:     median %.1f ms, p90 %.1f ms\n", Median(road), Percentile(road, 0.9));
-  std::printf("ratio of the medians: %.2f\n", Median(floor) > 0 ? Median(road) / Median(floor) : 0.0);
+  std::printf("%s, sentences %d, failed %d\n", gift ? "picture gift" : "picture chat", count, failed);
+  std::printf("client alone (floor): median %.1f ms, p90 %.1f ms\n", bench::Median(floor), bench::Percentile(floor, 0.9));
+  std::printf("Enter to page written: median %.1f ms, p90 %.1f ms\n", bench::Median(written), bench::Percentile(written, 0.9));
+  std::printf("Enter to painted:     median %.1f ms, p90 %.1f ms\n", bench::Median(road), bench::Percentile(road, 0.9));
+  std::printf("ratio of the medians: %.2f\n", bench::Median(floor) > 0 ? bench::Median(road) / bench::Median(floor) : 0.0);
   Gdiplus::GdiplusShutdown(gdiplus);
   return failed ? 1 : 0;
 }

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "channel/picture_scale.h"
 #include "channel/win/picture_decode.h"
 #include "common/read_file.h"
 #include "win/afx.h"
@@ -51,6 +52,8 @@ PagePainter::~PagePainter() {
 void PagePainter::Clear() {
   content_ = PageContent();
   picture_.reset();
+  still_.clear();
+  stillSize_ = {0, 0};
   delaysMs_.clear();
   frame_ = 0;
 }
@@ -70,20 +73,24 @@ bool PagePainter::Load(const std::string& gbkPagePath) {
 }
 
 bool PagePainter::LoadText(const std::string& page) {
-  // The picture shown until now is kept aside: the panel's pages go back and
-  // forth between the same few pictures (the waiting picture above all).
+  // The picture shown until now is kept aside.
   if (picture_ && !stamp_.empty()) {
     GUID time = Gdiplus::FrameDimensionTime;
     if (delaysMs_.size() > 1) picture_->SelectActiveFrame(&time, 0);
-    kept_ = std::move(picture_);
-    keptStamp_ = stamp_;
+    kept_.emplace_back(stamp_, std::move(picture_));
+    if (kept_.size() > kKeptPictures) kept_.erase(kept_.begin());
   }
   Clear();
   stamp_.clear();
   if (page.empty() || !ReadResultPage(page, content_)) return false;
   stamp_ = Stamp(content_.picture);
-  if (kept_ && !stamp_.empty() && stamp_ == keptStamp_) picture_ = std::move(kept_);
-  else picture_ = DecodePictureFile(content_.picture);
+  auto kept = std::find_if(kept_.begin(), kept_.end(), [&](const auto& k) { return k.first == stamp_; });
+  if (!stamp_.empty() && kept != kept_.end()) {
+    picture_ = std::move(kept->second);
+    kept_.erase(kept);
+  } else {
+    picture_ = DecodePictureFile(content_.picture);
+  }
   if (picture_) delaysMs_ = FrameDelays(*picture_);
   return true;
 }
@@ -113,6 +120,26 @@ void PagePainter::NextFrame() {
   picture_->SelectActiveFrame(&time, frame_);
 }
 
+bool PagePainter::DrawStill(HDC dc, const RECT& at) const {
+  if (delaysMs_.size() > 1) return false;
+  const SIZE size = {at.right - at.left, at.bottom - at.top};
+  if (size.cx != stillSize_.cx || size.cy != stillSize_.cy || still_.empty()) {
+    const SIZE source = PictureSize();
+    Gdiplus::Rect all(0, 0, source.cx, source.cy);
+    Gdiplus::BitmapData data;
+    if (picture_->LockBits(&all, Gdiplus::ImageLockModeRead, PixelFormat32bppARGB, &data) != Gdiplus::Ok) return false;
+    still_ = ScaleOnWhite(static_cast<const uint32_t*>(data.Scan0), source.cx, source.cy, data.Stride / 4, size.cx,
+                          size.cy);
+    picture_->UnlockBits(&data);
+    stillSize_ = size;
+  }
+  if (still_.empty()) return false;
+  BITMAPINFO info = {};
+  info.bmiHeader = {sizeof(BITMAPINFOHEADER), size.cx, -size.cy, 1, 32, BI_RGB, 0, 0, 0, 0, 0};
+  SetDIBitsToDevice(dc, at.left, at.top, size.cx, size.cy, 0, 0, 0, size.cy, still_.data(), &info, DIB_RGB_COLORS);
+  return true;
+}
+
 void PagePainter::Paint(HDC dc, const RECT& client) const {
   const int w = client.right - client.left, h = client.bottom - client.top;
   if (w <= 0 || h <= 0) return;
@@ -121,8 +148,8 @@ void PagePainter::Paint(HDC dc, const RECT& client) const {
   HGDIOBJ oldBitmap = SelectObject(memory, canvas);
   RECT all = {0, 0, w, h};
   FillRect(memory, &all, static_cast<HBRUSH>(GetStockObject(WHITE_BRUSH)));
-  if (picture_) {
-    RECT at = PictureRect({w, h});
+  RECT at = PictureRect({w, h});
+  if (picture_ && !DrawStill(memory, at)) {
     Gdiplus::Graphics g(memory);
     g.SetInterpolationMode(Gdiplus::InterpolationModeHighQualityBicubic);
     g.SetPixelOffsetMode(Gdiplus::PixelOffsetModeHalf);

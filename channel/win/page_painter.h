@@ -8,6 +8,7 @@
 #include <windows.h>
 #include <gdiplus.h>
 
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <vector>
@@ -60,10 +61,17 @@ class PagePainter {
   std::vector<unsigned> delaysMs_;  // one per frame; empty for a still picture
   unsigned frame_ = 0;
   HFONT TipFont() const;
+  // A still picture is drawn from its pixels made once for the size it is
+  // shown at (GDI+ would scale it again at every paint); false for an animation.
+  bool DrawStill(HDC dc, const RECT& at) const;
+  mutable SIZE stillSize_ = {0, 0};
+  mutable std::vector<uint32_t> still_;
   mutable HFONT tipFont_ = nullptr;
-  // The decoded picture of the page before, reused when a page shows the same
-  // file unchanged (same path, size and time).
+  // The decoded pictures of the last pages, reused when a page shows the same
+  // file unchanged (same path, size and time): the panel's pages go back and
+  // forth between a few pictures (the waiting one above all).
   static std::string Stamp(const std::string& gbkPath);
-  std::string stamp_, keptStamp_;
-  std::unique_ptr<Gdiplus::Bitmap> kept_;
+  static constexpr size_t kKeptPictures = 3;
+  std::string stamp_;
+  std::vector<std::pair<std::string, std::unique_ptr<Gdiplus::Bitmap>>> kept_;  // the newest last
 };

@@ -65,9 +65,12 @@ bool SendText(RequestWorker& worker, SendTextPanel& p) {
       Enable(w.save, false);
       Enable(w.input, false);
       Enable(w.send, false);
+      // The request starts first: the waiting page is written while it runs
+      // (its end is told by a sent message, handled once this has returned).
       loading = true;
+      const bool started = worker.Start(sentence);
       if (p.showLoading) p.showLoading();
-      if (worker.Start(sentence)) {
+      if (started) {
         if (p.panel) SetFocus(p.panel);
         return true;
       }

@@ -34,13 +34,22 @@ class PanelPageHost : public WinResultPageHost {
  public:
   PanelPageHost(HWND panel, CWeb_show& view, CzunpaEdit& input) : WinResultPageHost(panel), view_(view), input_(input) {}
   int WaitBrowserIdle() override { return ::WaitBrowserIdle(view_); }
-  void Navigate(const std::string& pagePath) override { view_.Navigate(pagePath); }
+  bool WritePage(const std::string& path, const std::string& bytes) override {
+    written_ = {path, bytes};
+    return WinResultPageHost::WritePage(path, bytes);
+  }
+  // The page just written is shown from its text, not read back from its file.
+  void Navigate(const std::string& pagePath) override {
+    if (pagePath == written_.first) view_.ShowPageText(written_.second);
+    else view_.Navigate(pagePath);
+  }
   void ShowPageText(const std::string& bytes) override { view_.ShowPageText(bytes); }
   void SetInputText(const std::string& text) override { input_.SetWindowText(text); }
 
  private:
   CWeb_show& view_;
   CzunpaEdit& input_;
+  std::pair<std::string, std::string> written_;  // path and text of the page written last
 };
 
 // The look-up of a panel made outside the program (no libraries): finds nothing.
@@ -265,6 +274,11 @@ void CzunpaDlgChnnlFunc::OnSelectText(WPARAM start, LPARAM end) {
 }
 
 void CzunpaDlgChnnlFunc::OnRequestDone() {
+  // A request that ends while its waiting page is still being shown is shown next.
+  if (m_page.refreshing) {
+    PostMessage(kMsgRequestDone);
+    return;
+  }
   m_page.state = m_pWorker->Request().State();
   Refresh();
 }

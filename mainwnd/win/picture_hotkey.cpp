@@ -36,7 +36,7 @@ void CzunpaDlg::OnPictureHotkey() {
 }
 
 bool CzunpaDlg::PictureFromChatText(const std::string& text) {
-  CreateOwnedWindows();
+  OwnedWindow(kModeChat);
   if (m_nMode == kModeNone) {
     ToggleChannel(kModeChat, false);
     SendMessage(WM_ZUNPA_MODE, kModeChat, 0);

@@ -13,9 +13,6 @@ constexpr UINT kMsgStartShown = WM_APP + 1;  // posted at creation: the start-up
 // Once the bar is on the screen the updater starts (when no repair run was due).
 constexpr UINT_PTR kTimerStartUpdater = 1;
 constexpr UINT kStartUpdaterDelayMs = 300;
-// The windows the bar opens are made once the bar is on the screen.
-constexpr UINT_PTR kTimerCreateWindows = 2;
-constexpr UINT kCreateWindowsDelayMs = 100;
 
 void SendClose(HWND window) {
   if (window) SendMessageW(window, WM_CLOSE, 0, 0);
@@ -166,11 +163,6 @@ bool CzunpaDlg::OnMessage(WndEvent& e) {
       return false;
     case kMsgStartShown: m_bStartHidden = false; return true;
     case WM_TIMER:
-      if (e.wParam == kTimerCreateWindows) {
-        KillTimer(kTimerCreateWindows);
-        CreateOwnedWindows();
-        return true;
-      }
       if (e.wParam != kTimerStartUpdater) return false;
       KillTimer(kTimerStartUpdater);
       TheApp().LaunchPendingUpdater();
@@ -206,16 +198,6 @@ void CzunpaDlg::OnCreate() {
   m_menu.Load(IDR_MENU_MAIN, g_bSilent ? 3 : 0);
 }
 
-void CzunpaDlg::CreateChannelFrames() {
-  for (auto [frame, channel] : {std::pair{&m_dlgChat, kChannelChat}, std::pair{&m_dlgGift, kChannelGift}}) {
-    frame->m_nChannel = channel;
-    frame->m_nOffX = m_skin.offx;
-    frame->m_nOffY = m_skin.offyrich;
-    frame->Create(0, this);
-  }
-  m_hChatFrame = m_dlgChat.m_hWnd;
-  m_hGiftFrame = m_dlgGift.m_hWnd;
-}
 
 BOOL CzunpaDlg::OnInitDialog() {
   HINSTANCE instance = AfxGetInstanceHandle();
@@ -227,7 +209,6 @@ BOOL CzunpaDlg::OnInitDialog() {
     ModifyMenuW(system, SC_MINIMIZE, MF_BYCOMMAND | MF_STRING, SC_MINIMIZE, Wide("最小化至托盘").c_str());
   ReturnHome(false);
   m_drag.Attach(m_hWnd);
-  SetTimer(kTimerCreateWindows, kCreateWindowsDelayMs);
   SetTimer(kTimerStartUpdater, kStartUpdaterDelayMs);
   m_bShownByHotkey = true;
   m_nMainKeyId = GlobalAddAtomA("QQKEYID111ww1") & 0xFFFF;
@@ -244,17 +225,30 @@ BOOL CzunpaDlg::OnInitDialog() {
   return !g_bSilent;  // started in the tray, the bar leaves the activation where it is
 }
 
-// The windows the bar opens are made hidden once the bar is on the screen (or
-// when one is asked for before that) and live as long as the bar does.
-void CzunpaDlg::CreateOwnedWindows() {
-  if (m_bOwnedWindowsMade) return;
-  m_bOwnedWindowsMade = true;
-  TheApp().InitOle();
-  CreateChannelFrames();
-  if (m_dlgExskin.Create(IDD_EXSKIN, this)) m_hSkinWindow = m_dlgExskin.m_hWnd;
-  if (m_dlgLing.Create(IDD_LING, this)) m_hRingWindow = m_dlgLing.m_hWnd;
-  TellDockingOffsets();
-  if (!m_bInputReady) OnInputReady(false);
+// The windows the bar opens are made hidden when first asked for (a channel
+// frame with its panel, page view, worker and sessions when its channel is
+// first opened) and live as long as the bar does.
+HWND CzunpaDlg::OwnedWindow(int window) {
+  HWND* handle = window == kModeChat ? &m_hChatFrame : window == kModeGift ? &m_hGiftFrame
+               : window == kModeRing ? &m_hRingWindow : &m_hSkinWindow;
+  if (*handle) return *handle;
+  if (window == kModeChat || window == kModeGift) {
+    TheApp().InitOle();
+    CzunpaDlgChnnl& frame = window == kModeChat ? m_dlgChat : m_dlgGift;
+    frame.m_nChannel = window == kModeChat ? kChannelChat : kChannelGift;
+    frame.m_nOffX = m_skin.offx;
+    frame.m_nOffY = m_skin.offyrich;
+    frame.Create(0, this);
+    *handle = frame.m_hWnd;
+  } else if (window == kModeRing) {
+    TheApp().InitOle();
+    if (m_dlgLing.Create(IDD_LING, this)) *handle = m_dlgLing.m_hWnd;
+  } else {
+    TellDockingOffsets();
+    if (m_dlgExskin.Create(IDD_EXSKIN, this)) *handle = m_dlgExskin.m_hWnd;
+  }
+  if (*handle && !m_bInputReady) ::SendMessageW(*handle, WM_ZUNPA_INPUT_READY, FALSE, 0);
+  return *handle;
 }
 
 void CzunpaDlg::TellDockingOffsets() {
@@ -333,8 +327,7 @@ void CzunpaDlg::OnMove(POINT client) {
 // --- channels ---
 
 void CzunpaDlg::ToggleChannel(int mode, bool reopenOnly) {
-  CreateOwnedWindows();
-  HWND frame = mode == kModeChat ? m_hChatFrame : mode == kModeGift ? m_hGiftFrame : m_hRingWindow;
+  HWND frame = OwnedWindow(mode);
   // A channel counts as open while its mode is set and its window, when it has one, is visible.
   bool open = m_nMode == mode && (!frame || ::IsWindowVisible(frame));
   if (!open || reopenOnly) {
@@ -366,11 +359,10 @@ void CzunpaDlg::OnReopenChannel() {
 }
 
 void CzunpaDlg::OpenSkinSelection() {
-  CreateOwnedWindows();
   SendClose(m_hChatFrame);
   SendClose(m_hGiftFrame);
   SendClose(m_hRingWindow);
-  if (m_hSkinWindow) ::ShowWindow(m_hSkinWindow, SW_SHOW);
+  if (HWND skin = OwnedWindow(kOwnedSkinWindow)) ::ShowWindow(skin, SW_SHOW);
   else NotYet("换肤窗口");
 }
 

@@ -43,7 +43,10 @@ class CzunpaDlg : public CSkinFrame {
   void ReadSkin();
   void LayoutAndPaint();
   void Reskin();
-  void CreateOwnedWindows();  // once
+  // The window of a channel mode (kModeChat, kModeGift, kModeRing) or the skin
+  // selection (kOwnedSkinWindow), made on first use; null when it cannot be made.
+  static constexpr int kOwnedSkinWindow = -2;
+  HWND OwnedWindow(int window);
   void TellDockingOffsets();
   void ReturnHome(bool checking);
   SkinRect WorkArea() const;
@@ -78,7 +81,6 @@ class CzunpaDlg : public CSkinFrame {
   void OnCloseHotkeySettings();
 
   // Channel buttons and the windows they open.
-  void CreateChannelFrames();
   void ToggleChannel(int mode, bool reopenOnly);
   void OpenSkinSelection();
   void BeginDrag(POINT client);
@@ -105,9 +107,8 @@ class CzunpaDlg : public CSkinFrame {
   CzunpaDlgExskin m_dlgExskin;
   CzunpaDlgLing m_dlgLing;
   bool m_bStartHidden = false;  // silent start: the dialog's own showing is held back
-  bool m_bOwnedWindowsMade = false;
 
-  // The channel frames (created hidden just after the bar) and the handles of the
+  // The channel frames (created hidden when first opened) and the handles of the
   // windows the bar opens; a handle is null until its window exists.
   CzunpaDlgChnnl m_dlgChat, m_dlgGift;
   HWND m_hChatFrame = nullptr, m_hGiftFrame = nullptr, m_hRingWindow = nullptr, m_hSkinWindow = nullptr;

@@ -39,6 +39,14 @@ class CurlConnection : public HttpConnection {
     transferMs_ = sendMs + receiveMs;
   }
   bool Post(const std::string& object, std::string& reply, std::string& error) override {
+    return Send(true, object, reply, error);
+  }
+  bool Get(const std::string& object, std::string& reply, std::string& error) override {
+    return Send(false, object, reply, error);
+  }
+
+ private:
+  bool Send(bool post, const std::string& object, std::string& reply, std::string& error) {
     if (!curl_) {
       error = "curl_easy_init failed";
       return false;
@@ -52,9 +60,11 @@ class CurlConnection : public HttpConnection {
       headers = curl_slist_append(headers, h);
     reply.clear();
     curl_easy_setopt(c, CURLOPT_URL, url.c_str());
-    curl_easy_setopt(c, CURLOPT_POST, 1L);
-    curl_easy_setopt(c, CURLOPT_POSTFIELDS, "");
-    curl_easy_setopt(c, CURLOPT_POSTFIELDSIZE, 0L);
+    if (post) {
+      curl_easy_setopt(c, CURLOPT_POST, 1L);
+      curl_easy_setopt(c, CURLOPT_POSTFIELDS, "");
+      curl_easy_setopt(c, CURLOPT_POSTFIELDSIZE, 0L);
+    }
     curl_easy_setopt(c, CURLOPT_HTTPHEADER, headers);
     curl_easy_setopt(c, CURLOPT_NOSIGNAL, 1L);
     curl_easy_setopt(c, CURLOPT_PROXY, "");  // loopback and service hosts are reached directly
@@ -71,24 +81,10 @@ class CurlConnection : public HttpConnection {
     return true;
   }
 
- private:
   CURL* curl_ = nullptr;
   std::string base_;
   unsigned connectMs_;
   unsigned transferMs_ = 0;
-};
-
-class CurlSession : public HttpSession {
- public:
-  CurlSession() { GlobalInit(); }
-  void SetConnectTimeout(unsigned ms) override { connectMs_ = ms; }
-  std::unique_ptr<HttpConnection> Connect(const std::string& host, int port) override {
-    if (host.empty()) return nullptr;
-    return std::make_unique<CurlConnection>(host, port, connectMs_);
-  }
-
- private:
-  unsigned connectMs_ = 0;
 };
 
 // <chrono> cannot be compiled with the GBK execution character set: plain clock.
@@ -100,34 +96,42 @@ uint64_t NowMs() {
 
 struct DownloadState {
   FILE* file;
-  uint64_t begin;
-  unsigned limitMs;
-  const std::atomic<bool>* cancel;
+  const FetchLimits& limits;
+  uint64_t begin, lastHeard;
+  curl_off_t lastBytes;
+  FetchEnd end;
 };
 
-// Called at every progress notification: abort once the time limit is passed.
-int CheckTimeLimit(void* user, curl_off_t, curl_off_t, curl_off_t, curl_off_t) {
+// Called at every progress notification: ends the download at its limits.
+int CheckLimits(void* user, curl_off_t total, curl_off_t now, curl_off_t, curl_off_t) {
   auto* s = static_cast<DownloadState*>(user);
-  return NowMs() - s->begin > s->limitMs || (s->cancel && *s->cancel) ? 1 : 0;
+  const FetchLimits& l = s->limits;
+  const uint64_t t = NowMs();
+  if (now != s->lastBytes) s->lastBytes = now, s->lastHeard = t;
+  if (l.cancel && *l.cancel) s->end = FetchEnd::Cancelled;
+  else if (l.maxBytes && (static_cast<uint64_t>(now) > l.maxBytes || static_cast<uint64_t>(total) > l.maxBytes))
+    s->end = FetchEnd::TooLarge;
+  else if (l.deadlineMs && t - s->begin > l.deadlineMs) s->end = FetchEnd::Late;
+  else if (l.stallMs && t - s->lastHeard > l.stallMs) s->end = FetchEnd::Stalled;
+  if (s->end != FetchEnd::Done) return 1;
+  if (l.progress && now > 0) l.progress(static_cast<uint64_t>(now), static_cast<uint64_t>(total));
+  return 0;
 }
 
-}  // namespace
-
-std::unique_ptr<HttpSession> CreateHttpSession() { return std::make_unique<CurlSession>(); }
-
-bool DownloadToFile(const std::string& address, const std::string& file, unsigned limitMs, std::string& error,
-                    const std::atomic<bool>* cancel) {
+FetchEnd CurlFetch(const std::string& address, const std::string& file, const FetchLimits& limits,
+                   std::string& error) {
   GlobalInit();
   CURL* c = curl_easy_init();
   if (!c) {
     error = "curl_easy_init failed";
-    return false;
+    return FetchEnd::Failed;
   }
-  DownloadState state{std::fopen(file.c_str(), "wb"), NowMs(), limitMs, cancel};
+  const uint64_t begin = NowMs();
+  DownloadState state{std::fopen(file.c_str(), "wb"), limits, begin, begin, 0, FetchEnd::Done};
   if (!state.file) {
     curl_easy_cleanup(c);
     error = "cannot create " + file;
-    return false;
+    return FetchEnd::Failed;
   }
   curl_easy_setopt(c, CURLOPT_URL, address.c_str());
   curl_easy_setopt(c, CURLOPT_NOSIGNAL, 1L);
@@ -136,14 +140,37 @@ bool DownloadToFile(const std::string& address, const std::string& file, unsigne
   curl_easy_setopt(c, CURLOPT_FAILONERROR, 1L);
   curl_easy_setopt(c, CURLOPT_WRITEDATA, state.file);
   curl_easy_setopt(c, CURLOPT_NOPROGRESS, 0L);
-  curl_easy_setopt(c, CURLOPT_XFERINFOFUNCTION, CheckTimeLimit);
+  curl_easy_setopt(c, CURLOPT_XFERINFOFUNCTION, CheckLimits);
   curl_easy_setopt(c, CURLOPT_XFERINFODATA, &state);
   CURLcode rc = curl_easy_perform(c);
   curl_easy_cleanup(c);
-  bool ok = std::fclose(state.file) == 0 && rc == CURLE_OK;
-  if (!ok) {
-    error = rc == CURLE_OK ? "cannot write " + file : curl_easy_strerror(rc);
+  const bool closed = std::fclose(state.file) == 0;
+  FetchEnd end = state.end != FetchEnd::Done ? state.end : rc == CURLE_OK && closed ? FetchEnd::Done : FetchEnd::Failed;
+  if (end != FetchEnd::Done) {
+    if (state.end != FetchEnd::Done) error = FetchEndText(end);
+    else error = rc == CURLE_OK ? "cannot write " + file : curl_easy_strerror(rc);
     std::remove(file.c_str());
   }
-  return ok;
+  return end;
 }
+
+class CurlSession : public HttpSession {
+ public:
+  CurlSession() { GlobalInit(); }
+  void SetConnectTimeout(unsigned ms) override { connectMs_ = ms; }
+  std::unique_ptr<HttpConnection> Connect(const std::string& host, int port) override {
+    if (host.empty()) return nullptr;
+    return std::make_unique<CurlConnection>(host, port, connectMs_);
+  }
+  FetchEnd Fetch(const std::string& address, const std::string& file, const FetchLimits& limits,
+                 std::string& error) override {
+    return CurlFetch(address, file, limits, error);
+  }
+
+ private:
+  unsigned connectMs_ = 0;
+};
+
+}  // namespace
+
+std::unique_ptr<HttpSession> CreateHttpSession() { return std::make_unique<CurlSession>(); }

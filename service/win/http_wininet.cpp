@@ -1,19 +1,19 @@
-// The request layer on Windows: WinInet sessions and connections, POST with
-// the four request headers, one single read of the reply. Requests can be
-// aborted from another thread at any moment.
+// The request layer on Windows: WinInet sessions and connections, POST (and
+// GET) with the request headers, one single read of the reply, and the
+// downloads of the session. Requests can be aborted from another thread at any
+// moment.
 #include <windows.h>
 #include <wininet.h>
 
+#include <algorithm>
 #include <atomic>
 
 #include "common/codepage.h"
-#include "win/afx.h"
 #include "common/syserror.h"
 #include "service/http.h"
+#include "service/win/wininet_call.h"
+#include "win/afx.h"
 
-namespace {
-
-// WinInet's own codes (12001 and up) have their messages in wininet.dll.
 std::string InternetErrorText(DWORD code) {
   std::string text = ErrorText(code);
   if (!text.empty()) return text;
@@ -25,29 +25,6 @@ std::string InternetErrorText(DWORD code) {
   return text.empty() ? "WinInet error " + std::to_string(code) : text;
 }
 
-void SetTimeoutOption(HINTERNET handle, DWORD option, unsigned ms) {
-  DWORD value = ms;
-  InternetSetOptionW(handle, option, &value, sizeof value);
-}
-
-// One request on the wire. The sessions are asynchronous: WinInet does the
-// network work on its own threads and reports through OnStatus, and Post waits
-// for that report or for Abort, whichever comes first, so a stop never waits
-// for the network. The call lives until both Post and the request handle are
-// done with it.
-struct Call {
-  HANDLE done = CreateEventW(nullptr, FALSE, FALSE, nullptr);
-  DWORD error = ERROR_SUCCESS;
-  DWORD read = 0;
-  char buffer[kReplyBufferSize] = {};
-  std::atomic<int> owners{2};
-
-  ~Call() { CloseHandle(done); }
-  void Release() {
-    if (--owners == 0) delete this;
-  }
-};
-
 void CALLBACK OnStatus(HINTERNET, DWORD_PTR context, DWORD status, LPVOID info, DWORD) {
   auto* call = reinterpret_cast<Call*>(context);
   if (!call) return;  // the connection handles have no context
@@ -57,6 +34,46 @@ void CALLBACK OnStatus(HINTERNET, DWORD_PTR context, DWORD status, LPVOID info, 
   } else if (status == INTERNET_STATUS_HANDLE_CLOSING) {
     call->Release();
   }
+}
+
+StepEnd WaitStep(BOOL started, Call& call, const WaitBounds& bounds, DWORD& code) {
+  constexpr ULONGLONG kCancelLookMs = 10;
+  code = started ? ERROR_SUCCESS : GetLastError();
+  while (code == ERROR_IO_PENDING) {
+    const ULONGLONG now = GetTickCount64();
+    if (bounds.cancel && *bounds.cancel) return StepEnd::Cancelled;
+    if (bounds.deadline && now >= bounds.deadline) return StepEnd::Late;
+    if (bounds.stallAt && now >= bounds.stallAt) return StepEnd::Stalled;
+    ULONGLONG slice = bounds.cancel ? kCancelLookMs : INFINITE;
+    if (bounds.deadline) slice = std::min(slice, bounds.deadline - now);
+    if (bounds.stallAt) slice = std::min(slice, bounds.stallAt - now);
+    HANDLE events[2] = {call.done, bounds.abortEvent};
+    DWORD r = WaitForMultipleObjects(bounds.abortEvent ? 2 : 1, events, FALSE, static_cast<DWORD>(slice));
+    if (r == WAIT_OBJECT_0) code = call.error;
+    else if (r == WAIT_OBJECT_0 + 1) return StepEnd::Cancelled;
+    else if (r != WAIT_TIMEOUT) code = GetLastError();
+  }
+  return code == ERROR_SUCCESS ? StepEnd::Done : StepEnd::Failed;
+}
+
+HINTERNET OpenRequest(HINTERNET connection, const wchar_t* verb, const std::wstring& object, DWORD flags, Call* call,
+                      bool withBodyHeaders) {
+  HINTERNET request = HttpOpenRequestW(connection, verb, object.c_str(), nullptr, nullptr, nullptr, flags,
+                                       reinterpret_cast<DWORD_PTR>(call));
+  if (!request) return nullptr;
+  HttpAddRequestHeadersW(request, L"Accept: */*", static_cast<DWORD>(-1), HTTP_ADDREQ_FLAG_ADD_IF_NEW);
+  if (withBodyHeaders)
+    for (const wchar_t* header : {L"Content-Type: application/x-www-form-urlencoded", L"Accept-Language: zh-cn",
+                                  L"Accept-Encoding: gzip, deflate"})
+      HttpAddRequestHeadersW(request, header, static_cast<DWORD>(-1), HTTP_ADDREQ_FLAG_ADD_IF_NEW);
+  return request;
+}
+
+namespace {
+
+void SetTimeoutOption(HINTERNET handle, DWORD option, unsigned ms) {
+  DWORD value = ms;
+  InternetSetOptionW(handle, option, &value, sizeof value);
 }
 
 // The handles are atomic: Abort closes them from another thread.
@@ -77,30 +94,12 @@ class WinInetConnection : public HttpConnection {
   }
 
   bool Post(const std::string& object, std::string& reply, std::string& error) override {
-    HINTERNET c = connection_;
-    if (!c || aborted_) {
-      error = kAborted;
-      return false;
-    }
-    auto* call = new Call;
-    HINTERNET request = HttpOpenRequestW(c, L"POST", Wide(object).c_str(), nullptr, nullptr, nullptr,
-                                         INTERNET_FLAG_EXISTING_CONNECT, reinterpret_cast<DWORD_PTR>(call));
-    if (!request) {
-      error = InternetErrorText(GetLastError());
-      delete call;  // no handle, no closing notice
-      return false;
-    }
-    request_ = request;
-    if (aborted_) Close(request_);  // aborted before the handle was published
-    for (const wchar_t* header : {L"Accept: */*", L"Content-Type: application/x-www-form-urlencoded",
-                                  L"Accept-Language: zh-cn", L"Accept-Encoding: gzip, deflate"})
-      HttpAddRequestHeadersW(request, header, static_cast<DWORD>(wcslen(header)), HTTP_ADDREQ_FLAG_ADD_IF_NEW);
-    bool ok = Finish(HttpSendRequestW(request, nullptr, 0, nullptr, 0), *call, error) &&
-              Finish(InternetReadFile(request, call->buffer, sizeof call->buffer, &call->read), *call, error);
-    if (ok) reply.assign(call->buffer, call->read);
-    Close(request_);
-    call->Release();
-    return ok;
+    return Send(L"POST", INTERNET_FLAG_EXISTING_CONNECT, object, reply, error);
+  }
+
+  bool Get(const std::string& object, std::string& reply, std::string& error) override {
+    return Send(L"GET", INTERNET_FLAG_EXISTING_CONNECT | INTERNET_FLAG_RELOAD | INTERNET_FLAG_NO_CACHE_WRITE, object,
+                reply, error);
   }
 
   void Abort() override {
@@ -113,20 +112,39 @@ class WinInetConnection : public HttpConnection {
  private:
   static constexpr char kAborted[] = "the request was cancelled";
 
-  // Waits for an asynchronous step: its report, or the abort.
-  bool Finish(BOOL started, Call& call, std::string& error) {
-    DWORD code = ERROR_SUCCESS;
-    if (!started) {
-      code = GetLastError();
-      if (code == ERROR_IO_PENDING) {
-        HANDLE events[2] = {call.done, aborting_};
-        code = WaitForMultipleObjects(2, events, FALSE, INFINITE) == WAIT_OBJECT_0 ? call.error
-                                                                                    : ERROR_INTERNET_OPERATION_CANCELLED;
-      }
+  // Sends one request without a body and reads its reply with one read.
+  bool Send(const wchar_t* verb, DWORD flags, const std::string& object, std::string& reply, std::string& error) {
+    HINTERNET c = connection_;
+    if (!c || aborted_) {
+      error = kAborted;
+      return false;
     }
-    if (aborted_) code = ERROR_INTERNET_OPERATION_CANCELLED;
-    if (code == ERROR_SUCCESS) return true;
-    error = aborted_ ? kAborted : InternetErrorText(code);
+    auto* call = new Call(kReplyBufferSize);
+    HINTERNET request = OpenRequest(c, verb, Wide(object), flags, call, true);
+    if (!request) {
+      error = InternetErrorText(GetLastError());
+      delete call;  // no handle, no closing notice
+      return false;
+    }
+    request_ = request;
+    if (aborted_) Close(request_);  // aborted before the handle was published
+    bool ok = Finish(*call, error, [&] { return HttpSendRequestW(request, nullptr, 0, nullptr, 0); }) &&
+              Finish(*call, error, [&] {
+                return InternetReadFile(request, call->buffer.data(), kReplyBufferSize, &call->read);
+              });
+    if (ok) reply.assign(call->buffer.data(), call->read);
+    Close(request_);
+    call->Release();
+    return ok;
+  }
+
+  // Runs an asynchronous step until its report or the abort.
+  template <typename Start>
+  bool Finish(Call& call, std::string& error, Start start) {
+    DWORD code = ERROR_SUCCESS;
+    StepEnd end = RunStep(call, WaitBounds{aborting_}, code, start);
+    if (end == StepEnd::Done && !aborted_) return true;
+    error = aborted_ || end == StepEnd::Cancelled ? kAborted : InternetErrorText(code);
     return false;
   }
 
@@ -168,6 +186,14 @@ class WinInetSession : public HttpSession {
                                    nullptr, INTERNET_SERVICE_HTTP, 0, 0);
     if (!c) return nullptr;
     return std::make_unique<WinInetConnection>(c);
+  }
+  FetchEnd Fetch(const std::string& address, const std::string& file, const FetchLimits& limits,
+                 std::string& error) override {
+    if (!session_) {
+      error = "no Internet session";
+      return FetchEnd::Failed;
+    }
+    return FetchWithSession(session_, address, file, limits, error);
   }
 
  private:

@@ -1,6 +1,6 @@
 // The road of a sentence against the stand-in service on loopback, through the
-// platform's own transport (libcurl natively, WinInet and URLDownloadToFile
-// under Wine). The stand-in's request log shows the bytes that arrived.
+// platform's own transport (libcurl natively, WinInet under Wine). The
+// stand-in's request log shows the bytes that arrived.
 #include <gtest/gtest.h>
 
 #include <atomic>
@@ -195,6 +195,70 @@ TEST(ServiceRoad, StalledDownloadEndsAtTheTimeLimitAndAtTheStop) {
     EXPECT_LT(took.count(), 3000) << error;
     EXPECT_FALSE(std::filesystem::exists(file));
   }
+}
+
+// The session's downloads, as the picture download and the updater use them:
+// what arrives is the whole file with its progress told, and each limit ends
+// a download in time with the reason, leaving no file behind.
+TEST(ServiceRoad, SessionDownloadsKeepTheirLimits) {
+  const std::string templates = Address(ZUNPA_STANDIN_PORT) + "templates/10001.png";
+  const std::string file = TempFolder() + "fetched.png";
+  std::atomic<bool> stop{false};
+  struct Case {
+    const char* name;
+    std::string address;
+    FetchLimits limits;
+    FetchEnd end;
+  };
+  FetchLimits tooLarge, stalled, late, stopped;
+  tooLarge.maxBytes = 100;
+  stalled.stallMs = 800;
+  late.deadlineMs = 800;
+  stopped.cancel = &stop;
+  const std::string stall = Address(ZUNPA_STANDIN_PORT) + "stall/10001.png";
+  const Case cases[] = {
+      {"larger than the size limit", templates, tooLarge, FetchEnd::TooLarge},
+      {"no bytes for the stall limit", stall, stalled, FetchEnd::Stalled},
+      {"trickling past the deadline", Address(ZUNPA_STANDIN_PORT) + "trickle/10001.png", late, FetchEnd::Late},
+      {"stopped by its owner", stall, stopped, FetchEnd::Cancelled},
+      {"an HTTP error status", Address(ZUNPA_STANDIN_PORT) + "templates/missing.png", FetchLimits{}, FetchEnd::Failed},
+  };
+  std::unique_ptr<HttpSession> session = CreateHttpSession();
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    stop = false;
+    std::thread stopper([&] {
+      if (!c.limits.cancel) return;
+      std::this_thread::sleep_for(std::chrono::milliseconds(500));
+      stop = true;
+    });
+    std::string error;
+    const auto begin = std::chrono::steady_clock::now();
+    FetchEnd end = session->Fetch(c.address, file, c.limits, error);
+    const auto took = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - begin);
+    stopper.join();
+    EXPECT_EQ(static_cast<int>(end), static_cast<int>(c.end)) << error;
+    EXPECT_FALSE(error.empty());
+    EXPECT_LT(took.count(), 3000) << error;
+    EXPECT_FALSE(std::filesystem::exists(file));
+  }
+
+  uint64_t received = 0, total = 0;
+  int reports = 0;
+  FetchLimits watched;
+  watched.maxBytes = 10 * 1024 * 1024;
+  watched.progress = [&](uint64_t r, uint64_t t) {
+    EXPECT_GE(r, received) << "the count never goes back";
+    received = r, total = t, ++reports;
+  };
+  std::string error;
+  ASSERT_EQ(static_cast<int>(session->Fetch(templates, file, watched, error)), static_cast<int>(FetchEnd::Done)) << error;
+  EXPECT_TRUE(IsPng(file));
+  const uint64_t size = std::filesystem::file_size(file);
+  EXPECT_GT(reports, 0);
+  EXPECT_EQ(received, size);
+  EXPECT_EQ(total, size);
+  std::remove(file.c_str());
 }
 
 TEST(ServiceRoad, PanelsRunAtTheSameTime) {

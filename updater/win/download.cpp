@@ -1,15 +1,14 @@
-// Package downloads: URLDownloadToFile into the update folder, with the signed
-// statement fetched from the file's address + ".sig2" beside it. Each download
-// runs on a thread of its own, watched for its deadline and for stalls.
+// Package downloads: GETs through the run's Internet session, streamed into
+// a temporary file of the update folder, with the signed statement fetched
+// from the file's address + ".sig2" beside it. Each download runs on a thread
+// of its own, bounded by its deadline, the stall limit and the size limit.
 #include <windows.h>
+#include <commctrl.h>
 #include <shlwapi.h>
-#include <urlmon.h>
-#include <wininet.h>
 
 #include <memory>
 
 #include "common/log.h"
-#include "service/win/bind_callback.h"
 #include "updater/win/updater_engine.h"
 
 namespace {
@@ -28,77 +27,69 @@ const DownloadTexts kTexts[kPackageCount] = {
 
 bool Exists(const std::string& path) { return PathFileExistsW(Wide(path).c_str()) != FALSE; }
 
-ULONGLONG FileSize(const std::wstring& path) {
-  WIN32_FILE_ATTRIBUTE_DATA data;
-  if (!GetFileAttributesExW(path.c_str(), GetFileExInfoStandard, &data)) return 0;
-  return (static_cast<ULONGLONG>(data.nFileSizeHigh) << 32) | data.nFileSizeLow;
-}
-
-// One download, shared by the thread that runs it and the one that watches it:
-// a download given up on may still be running after its watcher returned.
+// One download, shared by the thread that runs it and the one that waits for
+// it: a download given up on may still be running after its waiter returned.
 struct Download {
-  Download(const std::string& address, const std::wstring& target, HWND bar, ULONGLONG limit)
-      : url(Wide(address)), file(target), callback(INFINITE, bar, limit, &cancel) {}
-  std::wstring url, file;
-  std::atomic<bool> cancel{false};
-  CBindCallback callback;
-  HRESULT result = E_FAIL;
+  HttpSession* session;
+  std::string address, file;
+  FetchLimits limits;
+  FetchEnd end = FetchEnd::Failed;
+  std::string error;
 };
 
 DWORD WINAPI RunDownload(LPVOID parameter) {
   std::unique_ptr<std::shared_ptr<Download>> owner(static_cast<std::shared_ptr<Download>*>(parameter));
   Download& d = **owner;
-  HRESULT com = CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED);
-  d.result = URLDownloadToFileW(nullptr, d.url.c_str(), d.file.c_str(), 0, &d.callback);
-  if (SUCCEEDED(com)) CoUninitialize();
+  d.end = d.session->Fetch(d.address, d.file, d.limits, d.error);
   return 0;
 }
 
-struct Limits {
-  ULONGLONG bytes;
-  DWORD deadlineMs, stallMs;
-};
+// The bar's range is the file's size and its position the bytes received; it
+// moves in steps of a thousandth at least (and at the end).
+std::function<void(uint64_t, uint64_t)> BarProgress(HWND bar) {
+  if (!bar) return nullptr;
+  struct Shown {
+    bool ranged = false;
+    uint64_t position = 0;
+  };
+  auto shown = std::make_shared<Shown>();
+  return [bar, shown](uint64_t received, uint64_t total) {
+    if (total == 0 || received > total || total > 0x7FFFFFFF) return;
+    if (!shown->ranged) SendMessageW(bar, PBM_SETRANGE32, 0, static_cast<LPARAM>(total));
+    shown->ranged = true;
+    if (received < total && received - shown->position < total / 1000) return;
+    shown->position = received;
+    SendMessageW(bar, PBM_SETPOS, static_cast<WPARAM>(received), 0);
+  };
+}
 
-// Runs the download and waits for it while dispatching this thread's
-// messages. Ends it when the deadline passes or when neither progress was
-// reported nor the file grew for the stall limit; a download that does not
-// end when told is given up on. False when it did not finish.
-bool RunWatched(const std::shared_ptr<Download>& d, const Limits& limits, const std::string& address) {
+// Runs the download on its own thread and waits for it while dispatching
+// this thread's messages. The download ends itself at its limits; one that
+// does not end soon after its deadline is given up on (it writes only its own
+// temporary file and removes it). False when it did not finish.
+bool RunWatched(const std::shared_ptr<Download>& d) {
   HANDLE thread = CreateThread(nullptr, 0, RunDownload, new std::shared_ptr<Download>(d), 0, nullptr);
   if (!thread) return false;
-  const DWORD begin = GetTickCount();
-  DWORD lastSign = begin;
-  ULONGLONG lastSize = 0;
-  const char* stopped = nullptr;
+  constexpr DWORD kGraceMs = 2000;
+  const ULONGLONG giveUp = GetTickCount64() + d->limits.deadlineMs + kGraceMs;
+  bool ended = false;
   for (;;) {
-    DWORD r = MsgWaitForMultipleObjects(1, &thread, FALSE, 250, QS_ALLINPUT);
-    if (r == WAIT_OBJECT_0) break;
-    if (r == WAIT_OBJECT_0 + 1) {
-      MSG msg;
-      while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
-        TranslateMessage(&msg);
-        DispatchMessageW(&msg);
-      }
+    const ULONGLONG now = GetTickCount64();
+    if (now >= giveUp) break;
+    DWORD r = MsgWaitForMultipleObjects(1, &thread, FALSE, static_cast<DWORD>(giveUp - now), QS_ALLINPUT);
+    if (r == WAIT_OBJECT_0) {
+      ended = true;
+      break;
     }
-    DWORD now = GetTickCount();
-    ULONGLONG size = FileSize(d->file);
-    DWORD progress = d->callback.LastProgressTick();
-    if (size != lastSize) lastSize = size, lastSign = now;
-    if (progress != 0 && now - progress < now - lastSign) lastSign = progress;
-    if (now - begin > limits.deadlineMs) stopped = "下载超时 %s";
-    else if (now - lastSign > limits.stallMs) stopped = "下载停滞 %s";
-    if (stopped) break;
-  }
-  if (stopped) {
-    WriteLog(Fmt(stopped, address.c_str()));
-    d->cancel = true;  // the next progress report aborts it
-    if (WaitForSingleObject(thread, 2000) != WAIT_OBJECT_0) {
-      CloseHandle(thread);
-      return false;  // given up on: it writes only its own temporary file
+    if (r != WAIT_OBJECT_0 + 1) break;
+    MSG msg;
+    while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
+      TranslateMessage(&msg);
+      DispatchMessageW(&msg);
     }
   }
   CloseHandle(thread);
-  return !stopped && SUCCEEDED(d->result);
+  return ended && d->end == FetchEnd::Done;
 }
 
 }  // namespace
@@ -106,20 +97,23 @@ bool RunWatched(const std::shared_ptr<Download>& d, const Limits& limits, const 
 // One download into a temporary file of its own in the update folder; false
 // (and no temporary file) when it failed, stalled, took too long or grew
 // beyond the size limit.
-static bool FetchToTemp(const std::string& address, const std::string& temp, HWND bar, const Limits& limits) {
-  std::wstring url = Wide(address), file = Wide(temp);
-  DeleteUrlCacheEntryW(url.c_str());  // always the server's current file
-  auto d = std::make_shared<Download>(address, file, bar, limits.bytes);
-  bool ok = RunWatched(d, limits, address);
-  DeleteUrlCacheEntryW(url.c_str());
-  ok = ok && PathFileExistsW(file.c_str());
-  if (ok && FileSize(file) > limits.bytes) {
-    WriteLog(Fmt("下载文件超过大小限制 %s", address.c_str()));
-    ok = false;
-  } else if (d->callback.TooLarge()) {
-    WriteLog(Fmt("下载文件超过大小限制 %s", address.c_str()));
+bool CUpdater::FetchToTemp(const std::string& address, const std::string& temp, HWND bar, uint64_t maxBytes) {
+  auto d = std::make_shared<Download>();
+  d->session = &Session();
+  d->address = address;
+  d->file = temp;
+  d->limits.deadlineMs = m_dwDownloadDeadlineMs;
+  d->limits.stallMs = m_dwStallLimitMs;
+  d->limits.maxBytes = maxBytes;
+  d->limits.progress = BarProgress(bar);
+  bool ok = RunWatched(d);
+  switch (d->end) {
+    case FetchEnd::Late: WriteLog(Fmt("下载超时 %s", address.c_str())); break;
+    case FetchEnd::Stalled: WriteLog(Fmt("下载停滞 %s", address.c_str())); break;
+    case FetchEnd::TooLarge: WriteLog(Fmt("下载文件超过大小限制 %s", address.c_str())); break;
+    default: break;
   }
-  if (!ok) DeleteFileW(file.c_str());  // an aborted download leaves its partial file
+  if (!ok) DeleteFileW(Wide(temp).c_str());
   return ok;
 }
 
@@ -136,14 +130,13 @@ bool CUpdater::DownloadPackage(const std::string& address, const std::string& pa
   // Each download its own temporary file: one given up on may still be writing its own.
   static std::atomic<unsigned> downloads{0};
   std::string temp = m_strDownloadTemp + "." + std::to_string(downloads++);
-  Limits limits{m_ullDownloadLimit, m_dwDownloadDeadlineMs, m_dwStallLimitMs};
-  if (!FetchToTemp(address, temp, progressBar, limits)) return false;
+  if (!FetchToTemp(address, temp, progressBar, m_ullDownloadLimit)) return false;
   PutInPlace(temp, packageFile);
   // The signed statement beside the file; without it the installation refuses the package.
   std::string statement = packageFile + ".sig2";
   DeleteFileW(Wide(statement).c_str());
   temp = m_strDownloadTemp + "." + std::to_string(downloads++);
-  if (FetchToTemp(address + ".sig2", temp, nullptr, Limits{kMaxStatementSize, limits.deadlineMs, limits.stallMs})) {
+  if (FetchToTemp(address + ".sig2", temp, nullptr, kMaxStatementSize)) {
     PutInPlace(temp, statement);
   } else {
     WriteLog(Fmt("下载签名文件失败 %s", (address + ".sig2").c_str()));

@@ -9,8 +9,10 @@
 #include <array>
 #include <atomic>
 #include <cstdint>
+#include <memory>
 #include <string>
 
+#include "service/http.h"
 #include "updater/package_verify.h"
 #include "updater/version.h"
 #include "win/afx.h"
@@ -114,7 +116,9 @@ class CUpdater {
   void SetState(int package, const char* name, const std::string& value);
 
  private:
-  struct Connections;
+  // The run's one Internet session: version requests and downloads.
+  HttpSession& Session();
+  bool FetchToTemp(const std::string& address, const std::string& temp, HWND bar, uint64_t maxBytes);
   void WritePackageVersion(int package, uint64_t release);
   bool InstallPackage(int package);
   void RunVerifiedScript();
@@ -123,6 +127,8 @@ class CUpdater {
   void DeletePackageFile(int package);
 
   CWinApp& profile_;
-  Connections* connections_ = nullptr;
+  std::unique_ptr<HttpSession> session_;
+  std::array<std::unique_ptr<HttpConnection>, 3> versionConnections_;
+  std::array<std::string, 3> versionObjects_;
   static CUpdater* dialogUpdater_;
 };

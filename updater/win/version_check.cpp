@@ -1,46 +1,37 @@
-// The update check: one version request per package over WinInet, and the
-// update mode built from the answers.
+// The update check: one version request per package through the program's
+// request layer, and the update mode built from the answers.
 #include <windows.h>
 #include <shlwapi.h>
 #include <wininet.h>
 
 #include "common/log.h"
 #include "common/syserror.h"
+#include "service/http.h"
 #include "updater/win/updater_engine.h"
-
-// One session and connection per package, for the whole run.
-struct CUpdater::Connections {
-  HINTERNET session[kPackageCount] = {};
-  HINTERNET connection[kPackageCount] = {};
-  std::wstring object[kPackageCount];
-};
 
 namespace {
 
 constexpr DWORD kTimeoutMs = 30000;
-constexpr DWORD kReplyLimit = 260;  // one read of at most this many bytes
-
-void SafeDeleteHandle(HINTERNET& handle, const char* name) {
-  if (handle && !InternetCloseHandle(handle)) WriteLog(Fmt("%s %s", name, LastErrorText().c_str()));
-  handle = nullptr;
-}
+constexpr size_t kReplyLimit = 260;  // what counts of a version reply
 
 }  // namespace
 
-CUpdater::~CUpdater() {
-  if (!connections_) return;
-  for (int p = 0; p < kPackageCount; ++p) {
-    SafeDeleteHandle(connections_->connection[p], "SafeDeleteConnection");
-    SafeDeleteHandle(connections_->session[p], "SafeDeleteSession");
+HttpSession& CUpdater::Session() {
+  if (!session_) {
+    session_ = CreateHttpSession();
+    session_->SetConnectTimeout(kTimeoutMs);
   }
-  delete connections_;
+  return *session_;
+}
+
+CUpdater::~CUpdater() {
+  for (auto& connection : versionConnections_) SafeDeleteConnection(connection);
 }
 
 std::string CUpdater::RequestVersion(int p) {
   const char* errorName = Package(p).errorName;
-  if (!connections_) connections_ = new Connections;
-  Connections& c = *connections_;
-  if (!c.connection[p]) {
+  std::unique_ptr<HttpConnection>& connection = versionConnections_[p];
+  if (!connection) {
     std::wstring address = Wide(m_strVersionAddress[p]);
     wchar_t host[256] = {}, path[2048] = {};
     URL_COMPONENTSW parts = {};
@@ -53,46 +44,27 @@ std::string CUpdater::RequestVersion(int p) {
       WriteLog(Fmt("%s %s", errorName, LastErrorText().c_str()));
       return "";
     }
-    c.object[p] = path;
-    if (!c.session[p]) {
-      c.session[p] = InternetOpenW(nullptr, INTERNET_OPEN_TYPE_PRECONFIG, nullptr, nullptr, 0);
-      DWORD timeout = kTimeoutMs;
-      if (c.session[p]) InternetSetOptionW(c.session[p], INTERNET_OPTION_CONNECT_TIMEOUT, &timeout, sizeof timeout);
-    }
-    if (c.session[p])
-      c.connection[p] = InternetConnectW(c.session[p], host, parts.nPort, nullptr, nullptr, INTERNET_SERVICE_HTTP, 0, 1);
-    if (!c.connection[p]) {
+    versionObjects_[p] = Narrow(path);
+    connection = Session().Connect(Narrow(host), parts.nPort);
+    if (!connection) {
       WriteLog(Fmt("%s %s", errorName, LastErrorText().c_str()));
       return "";
     }
-    DWORD timeout = kTimeoutMs;
-    InternetSetOptionW(c.connection[p], INTERNET_OPTION_SEND_TIMEOUT, &timeout, sizeof timeout);
-    InternetSetOptionW(c.connection[p], INTERNET_OPTION_RECEIVE_TIMEOUT, &timeout, sizeof timeout);
+    connection->SetTimeouts(kTimeoutMs, kTimeoutMs);
   }
   // The version must be the server's current one: never an answer from the cache.
-  HINTERNET request = HttpOpenRequestW(c.connection[p], L"GET", c.object[p].c_str(), nullptr, nullptr, nullptr,
-                                       INTERNET_FLAG_EXISTING_CONNECT | INTERNET_FLAG_RELOAD |
-                                           INTERNET_FLAG_NO_CACHE_WRITE,
-                                       1);
-  std::string result;
-  char buffer[kReplyLimit + 1] = {};
-  DWORD read = 0;
-  bool ok = request != nullptr;
-  for (const wchar_t* header : {L"Accept: */*", L"Content-Type: application/x-www-form-urlencoded",
-                                L"Accept-Language: zh-cn", L"Accept-Encoding: gzip, deflate"})
-    ok = ok && HttpAddRequestHeadersW(request, header, static_cast<DWORD>(-1), HTTP_ADDREQ_FLAG_ADD_IF_NEW);
-  ok = ok && HttpSendRequestW(request, nullptr, 0, nullptr, 0) && InternetReadFile(request, buffer, kReplyLimit, &read);
-  if (!ok) {
-    WriteLog(Fmt("%s %s", errorName, LastErrorText().c_str()));
-  } else {
-    std::string reply(buffer);  // up to the first zero byte
-    switch (CheckVersionReply(reply)) {
-      case VersionReply::Html: WriteLog(Fmt("%s,返回html错误信息", errorName)); break;
-      case VersionReply::TooShort: WriteLog(Fmt("%s,%s", errorName, reply.c_str())); break;
-      case VersionReply::Ok: result = reply; break;
-    }
+  std::string reply, error, result;
+  if (!connection->Get(versionObjects_[p], reply, error)) {
+    WriteLog(Fmt("%s %s", errorName, error.c_str()));
+    return result;
   }
-  if (request) InternetCloseHandle(request);
+  reply = reply.substr(0, std::min(reply.size(), kReplyLimit));
+  reply = reply.c_str();  // up to the first zero byte
+  switch (CheckVersionReply(reply)) {
+    case VersionReply::Html: WriteLog(Fmt("%s,返回html错误信息", errorName)); break;
+    case VersionReply::TooShort: WriteLog(Fmt("%s,%s", errorName, reply.c_str())); break;
+    case VersionReply::Ok: result = reply; break;
+  }
   return result;
 }
 

@@ -212,8 +212,16 @@ class ChannelProgramTest : public testing::Test {
 
   // Clicks a channel button of the bar; the panel once it is visible.
   HWND OpenChannel(const ChannelCase& channel) {
+    ClickChannel(channel);
+    return WaitForPanel();
+  }
+
+  void ClickChannel(const ChannelCase& channel) {
     const SrcDst& button = &channel == &kGift ? bar_.li : bar_.yu;
     wintest::ClickAt(bar_hwnd_, (button.dst.left + button.dst.right) / 2, (button.dst.top + button.dst.bottom) / 2);
+  }
+
+  HWND WaitForPanel() {
     HWND panel = nullptr;
     wintest::WaitFor(
         [&] {
@@ -601,15 +609,17 @@ TEST_F(ChannelProgramTest, ClosingDuringASlowRequestStopsItAndTheNextWorks) {
   EXPECT_TRUE(EndsWith(result.picture, "-YU.png")) << result.picture;
 }
 
-TEST_F(ChannelProgramTest, ExitsWithinTwoSecondsWhileTheServiceHangs) {
-  // How long the program takes to end when nothing runs, then with a request
-  // the service does not answer: the request may add at most 2 s.
-  auto exitTime = [&](bool request) -> ULONGLONG {
-    if (!StartProgram(ZUNPA_STANDIN_SLOW_PORT)) return 0;
+TEST_F(ChannelProgramTest, ExitsAtOnceWhileARequestRuns) {
+  // How long the program takes to end with the channel open and nothing
+  // running, then with a request the service does not answer, then with a
+  // picture download that stalls: a running request adds at most 1 s, and no
+  // exit takes 1 s or more beyond the idle one.
+  auto exitTime = [&](int port, const char* sentence) -> ULONGLONG {
+    if (!StartProgram(port)) return 0;
     HWND panel = OpenChannel(kChat);
     if (!panel) return 0;
-    if (request) {
-      Send(panel, "今天好累");
+    if (sentence) {
+      Send(panel, sentence);
       WaitForPage(kChat, [](const std::string& p) { return EndsWith(p, "loading.gif"); }, 3000);
     }
     ULONGLONG asked = GetTickCount64();
@@ -620,12 +630,16 @@ TEST_F(ChannelProgramTest, ExitsWithinTwoSecondsWhileTheServiceHangs) {
     p_ = {};
     return code == -1 ? 0 : took;
   };
-  ULONGLONG idle = exitTime(false);
-  ULONGLONG hanging = exitTime(true);
+  ULONGLONG idle = exitTime(ZUNPA_STANDIN_SLOW_PORT, nullptr);
+  ULONGLONG hanging = exitTime(ZUNPA_STANDIN_SLOW_PORT, "今天好累");
+  ULONGLONG stalled = exitTime(ZUNPA_STANDIN_PORT, "stall今天好累");  // answered with a picture that never comes
   ASSERT_GT(idle, 0u);
   ASSERT_GT(hanging, 0u);
-  std::printf("exit: %llu ms idle, %llu ms with a hanging request\n", idle, hanging);
-  EXPECT_LT(hanging, idle + 2000);
+  ASSERT_GT(stalled, 0u);
+  std::printf("exit: %llu ms idle, %llu ms with a hanging request, %llu ms with a stalled download\n", idle, hanging,
+              stalled);
+  EXPECT_LT(hanging, idle + 1000);
+  EXPECT_LT(stalled, idle + 1000);
 }
 
 // The copy settings dialog's panel (check box 1020, OK 1021) and its frame.
@@ -970,7 +984,8 @@ TEST_F(ChannelProgramTest, APictureFileThatCannotBeWrittenIsAFailureNeverTheOldP
 }
 
 // No result page can be written: the pages are shown all the same, and the
-// box at start tells the user what to do with the folder.
+// box tells the user what to do with the folder when the first channel opens
+// (its panel is made then).
 TEST_F(ChannelProgramTest, PagesThatCannotBeWrittenAreShownAndTheBoxSaysWhatToDo) {
   CreateDirectoryW(Wide(PageFolder()).c_str(), nullptr);
   std::vector<std::unique_ptr<HeldFile>> held;
@@ -978,13 +993,14 @@ TEST_F(ChannelProgramTest, PagesThatCannotBeWrittenAreShownAndTheBoxSaysWhatToDo
     for (int n = 1; n <= 5; ++n)
       held.push_back(std::make_unique<HeldFile>(PageFolder() + std::to_string(n) + "-" + mark + ".html", ""));
   ASSERT_TRUE(StartProgram(ZUNPA_STANDIN_PORT));
+  ClickChannel(kChat);
   HWND box = wintest::WaitForMessageBox("Zunpa", 20000, bar_hwnd_);
   ASSERT_TRUE(box);
   const std::string text = wintest::MessageBoxText(box);
   EXPECT_EQ(text, TempFolderFailureText(PageFolder()));
   EXPECT_EQ(text.find("重启"), std::string::npos) << text;
   wintest::PressMessageBoxButton(box, IDOK);
-  HWND panel = OpenChannel(kChat);
+  HWND panel = WaitForPanel();
   ASSERT_TRUE(panel);
   Sleep(500);
   // The greeting picture on the screen, not a white page.
