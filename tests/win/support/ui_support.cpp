@@ -73,6 +73,29 @@ HWND WaitForVisibleClass(DWORD pid, const wchar_t* cls, DWORD timeoutMs, HWND ex
   return FindProcessWindow({pid, cls, Wide(title), true, except}, timeoutMs);
 }
 
+bool IsForeground(HWND window) {
+  GUITHREADINFO info = {};
+  info.cbSize = sizeof info;
+  return GetForegroundWindow() == window && GetGUIThreadInfo(GetWindowThreadProcessId(window, nullptr), &info) &&
+         info.hwndActive == window;
+}
+
+bool BringToForeground(HWND window, DWORD timeoutMs) {
+  return IsWindow(window) && WaitFor([&] {
+    if (IsForeground(window)) return true;
+    SetWindowPos(window, HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
+    SetForegroundWindow(window);
+    return false;
+  }, timeoutMs);
+}
+
+std::string ForegroundReport() {
+  std::string report = "the foreground is " + DescribeWindow(GetForegroundWindow()) + "; the windows from the top:";
+  for (HWND w = GetTopWindow(nullptr); w; w = GetWindow(w, GW_HWNDNEXT))
+    if (IsWindowVisible(w)) report += "\n  " + DescribeWindow(w);
+  return report;
+}
+
 long CloseMainWindowAndWait(const Process& p, DWORD timeoutMs) {
   WindowQuery q{p.pid, nullptr, L"Zunpa", false};
   WaitFor([&] {
