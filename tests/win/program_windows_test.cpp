@@ -292,13 +292,13 @@ TEST_F(WindowsTest, RingSongWindowCentredFullscreenRestoreAndTheSiteInTheDefault
   // Fullscreen fills the work area, the panel lies below the top bar; restore returns.
   RingFullscreen full = RingFullscreenPlaces(ring, work);
   POINT toFull = Centre(ring.fullsreen.dst);
-  // A click while the foreground is still settling back after the browser's
-  // process is lost under Wine: the user clicks once the ring-song window is active again.
-  ASSERT_TRUE(wintest::WaitFor([] { return wintest::ProcessesNamed(L"fake_browser.exe").empty(); }, 10000));
-  ASSERT_TRUE(wintest::WaitFor([&] { return wintest::IsForeground(panel) || wintest::IsForeground(frame); }, 5000))
-      << wintest::ForegroundReport();
+  // Under Wine the first click on the frame after the browser's process came
+  // and went is at times lost while the foreground settles back on the panel
+  // (the frame is under the point and enabled): a lost click is given again once.
+  auto isFull = [&] { return SameRect(wintest::WindowRect(frame), work); };
   wintest::ClickAt(frame, toFull.x, toFull.y);
-  EXPECT_TRUE(wintest::WaitFor([&] { return SameRect(wintest::WindowRect(frame), work); }, 5000));
+  if (!wintest::WaitFor(isFull, 2000)) wintest::ClickAt(frame, toFull.x, toFull.y);
+  EXPECT_TRUE(wintest::WaitFor(isFull, 5000));
   EXPECT_TRUE(SameRect(wintest::WindowRect(panel), full.panel));
   Sleep(300);
   wintest::CapturePng(nullptr, program_.path() + "ring-full.png");

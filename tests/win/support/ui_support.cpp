@@ -274,7 +274,8 @@ BOOL CALLBACK MatchBox(HWND hwnd, LPARAM param) {
   GetClassNameW(hwnd, text, 256);
   if (hwnd == q->except || !IsWindowVisible(hwnd) || lstrcmpW(text, L"#32770") != 0) return TRUE;
   GetWindowTextW(hwnd, text, 256);
-  if (q->caption != text) return TRUE;
+  // A dialog with the caption but no button is no message box (the program's bar is a "Zunpa" dialog too).
+  if (q->caption != text || !FindWindowExW(hwnd, nullptr, L"Button", nullptr)) return TRUE;
   q->found = hwnd;
   return FALSE;
 }
@@ -335,7 +336,8 @@ HWND WaitForMessageBox(const std::string& caption, DWORD timeoutMs, HWND except)
     EnumWindows(MatchBox, reinterpret_cast<LPARAM>(&q));
     return q.found != nullptr;
   }, timeoutMs);
-  if (q.found) Sleep(200);  // let it fill its controls
+  // Its text may still be on its way while it shows.
+  if (q.found) WaitFor([&] { return !MessageBoxText(q.found).empty(); }, 2000);
   return q.found;
 }
 
