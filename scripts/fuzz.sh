@@ -4,6 +4,7 @@
 set -e
 cd "$(dirname "$0")/.."
 target=${1:?target, e.g. xml_fuzz}; seconds=${2:-60}
+./scripts/setup.sh fuzz
 cmake --preset fuzz >/dev/null
 cmake --build --preset fuzz --target "$target"
 corpus=${3:-build/fuzz/corpus/$target}

@@ -8,11 +8,13 @@ PKGS="cmake ninja-build g++ make pkg-config git
  g++-mingw-w64-x86-64-posix g++-mingw-w64-i686-posix binutils-mingw-w64 libz-mingw-w64-dev
  googletest libgtest-dev libbenchmark-dev
  xvfb xcompmgr xdotool xclip x11-utils imagemagick fonts-wqy-microhei fonts-noto-color-emoji locales
- clang libclang-rt-14-dev librsvg2-bin libcairo2-dev libpango1.0-dev
+ ccache librsvg2-bin libcairo2-dev libpango1.0-dev
  curl libcurl4-openssl-dev libcpp-httplib-dev libpugixml-dev libssl-dev zlib1g-dev nsis"
 WINEPKGS="wine wine64"
-# "setup.sh view": also the browser view of a private display (scripts/run.sh).
+# "setup.sh view": also the browser view of a private display (scripts/run.sh);
+# "setup.sh fuzz": also clang with libFuzzer (scripts/fuzz.sh).
 [ "$1" = view ] && PKGS="$PKGS x11vnc novnc websockify"
+[ "$1" = fuzz ] && PKGS="$PKGS clang libclang-rt-14-dev"
 missing=""
 for p in $PKGS $WINEPKGS; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "ok installed" || missing="$missing $p"

@@ -4,8 +4,20 @@
 set -e
 cd "$(dirname "$0")/.."
 start=$(date +%s)
+# Where the time goes: "<step> <seconds>" lines, shown at the end.
+times=""
+step() {
+  now=$(date +%s)
+  times="$times
+  $1 $((now - ${last:-$start})) s"
+  last=$now
+}
 ./scripts/setup.sh
-./scripts/build.sh native win64 win32
+step setup
+for preset in native win64 win32; do
+  ./scripts/build.sh $preset
+  step "build $preset"
+done
 
 # ctest's full output goes to a log beside the build; shown here: the summary
 # and, for every test that failed, its name (the log holds its output).
@@ -14,7 +26,7 @@ run_tests() {
   preset=$1
   shift
   log=build/$preset/ctest.log
-  if env "$@" ctest --preset "$preset" -j2 >"$log" 2>&1; then
+  if env "$@" ctest --preset "$preset" -j"${ZUNPA_TEST_JOBS:-2}" >"$log" 2>&1; then
     grep -E "tests passed|Total Test time" "$log"
   else
     if grep -q "tests passed" "$log"; then sed -n '/tests passed/,$p' "$log"; else tail -n 40 "$log"; fi
@@ -26,12 +38,17 @@ run_tests() {
 echo "== native tests"
 status=0
 run_tests native || status=1
+step "native tests"
 
 echo "== Windows tests under Wine"
 . ./scripts/wine-env.sh build/win64
 trap zunpa_wine_down EXIT INT TERM
 zunpa_wine_up
+step "Wine set-up"
+# The window tests run side by side, each on a desktop of its own (tests/desktops.json).
 run_tests win64 LANG=zh_CN.UTF-8 || status=1
+step "Wine tests"
 
-echo "== all tests took $(( $(date +%s) - start )) s; status $status"
+echo "== all tests took $(( $(date +%s) - start )) s:$times
+status $status"
 exit $status

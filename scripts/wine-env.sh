@@ -12,16 +12,8 @@ WINESERVER=/usr/lib/wine/wineserver
 zunpa_wine_up() {
   # A private X display unless one is given.
   if [ -z "$ZUNPA_KEEP_DISPLAY" ] || [ -z "$DISPLAY" ]; then
-    for n in $(seq 90 140); do
-      [ -e /tmp/.X11-unix/X$n ] || [ -e /tmp/.X$n-lock ] && continue
-      Xvfb :$n -screen 0 1280x800x24 -nolisten tcp >/dev/null 2>&1 &
-      ZUNPA_XVFB_PID=$!
-      export DISPLAY=:$n
-      break
-    done
-    for i in $(seq 1 50); do [ -e /tmp/.X11-unix/X${DISPLAY#:} ] && break; sleep 0.1; done
-    xcompmgr -d "$DISPLAY" >/dev/null 2>&1 &
-    ZUNPA_XCOMPMGR_PID=$!
+    zunpa_new_display
+    export DISPLAY=$zunpa_display
   fi
   if [ ! -f "$WINEPREFIX/system.reg" ]; then
     echo "wine: creating the prefix in $WINEPREFIX"
@@ -30,8 +22,45 @@ zunpa_wine_up() {
     zunpa_wine_fonts
     zunpa_wine_settings
   fi
+  zunpa_wine_desktops
   $WINESERVER -p
   $WINE cmd /c exit >/dev/null 2>&1 || true   # the server is up and the prefix current
+}
+
+# Starts Xvfb (with a compositor, for true alpha) on the first free display
+# number and names it in $zunpa_display.
+zunpa_new_display() {
+  for n in $(seq 90 140); do
+    [ -e /tmp/.X11-unix/X$n ] || [ -e /tmp/.X$n-lock ] && continue
+    Xvfb :$n -screen 0 1280x800x24 -nolisten tcp >/dev/null 2>&1 &
+    ZUNPA_X_PIDS="$ZUNPA_X_PIDS $!"
+    break
+  done
+  zunpa_display=:$n
+  for i in $(seq 1 50); do [ -e /tmp/.X11-unix/X$n ] && break; sleep 0.1; done
+  xcompmgr -d "$zunpa_display" >/dev/null 2>&1 &
+  ZUNPA_X_PIDS="$ZUNPA_X_PIDS $!"
+}
+
+# Further desktops for the window tests, which ctest runs side by side, one
+# on each (tests/desktops.json): desktop N is a copy of the prefix in
+# "<prefix>-N" with a wineserver of its own, on a display of its own named in
+# ZUNPA_DESKTOP<N>_DISPLAY. ZUNPA_DESKTOPS=1 keeps the one desktop.
+zunpa_wine_desktops() {
+  for n in $(seq 2 "${ZUNPA_DESKTOPS:-2}"); do
+    d=$((n - 1))
+    prefix="$WINEPREFIX-$d"
+    if [ ! -f "$prefix/system.reg" ]; then
+      $WINESERVER -w   # the registry written out before the copy
+      rm -rf "$prefix"
+      cp -a "$WINEPREFIX" "$prefix"
+    fi
+    zunpa_new_display
+    export ZUNPA_DESKTOP${d}_DISPLAY=$zunpa_display
+    WINEPREFIX="$prefix" $WINESERVER -p
+    WINEPREFIX="$prefix" DISPLAY=$zunpa_display $WINE cmd /c exit >/dev/null 2>&1 || true
+    ZUNPA_DESKTOP_PREFIXES="$ZUNPA_DESKTOP_PREFIXES $prefix"
+  done
 }
 
 # Chinese text in any locale: SimSun maps to WenQuanYi Micro Hei, and the
@@ -81,9 +110,12 @@ zunpa_view_up() {
 zunpa_wine_down() {
   [ -n "$ZUNPA_WEBSOCKIFY_PID" ] && kill "$ZUNPA_WEBSOCKIFY_PID" 2>/dev/null
   [ -n "$ZUNPA_X11VNC_PID" ] && kill "$ZUNPA_X11VNC_PID" 2>/dev/null
-  $WINESERVER -k 2>/dev/null || true
-  [ -n "$ZUNPA_XCOMPMGR_PID" ] && kill "$ZUNPA_XCOMPMGR_PID" 2>/dev/null
-  [ -n "$ZUNPA_XVFB_PID" ] && kill "$ZUNPA_XVFB_PID" 2>/dev/null
+  for prefix in "$WINEPREFIX" $ZUNPA_DESKTOP_PREFIXES; do
+    WINEPREFIX="$prefix" $WINESERVER -k 2>/dev/null || true
+  done
+  ZUNPA_DESKTOP_PREFIXES=""
+  [ -n "$ZUNPA_X_PIDS" ] && kill $ZUNPA_X_PIDS 2>/dev/null
+  ZUNPA_X_PIDS=""
   true
 }
 

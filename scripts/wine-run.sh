@@ -13,6 +13,19 @@ export WINEPREFIX="${WINEPREFIX:-$here/build/win64/wineprefix}"
 export WINEDEBUG="${WINEDEBUG:--all}"
 export WINEDLLOVERRIDES="mscoree,mshtml="
 export LANG="${ZUNPA_WINE_LANG:-zh_CN.UTF-8}" LC_ALL="${ZUNPA_WINE_LANG:-zh_CN.UTF-8}"
+# A test that shows windows runs on the desktop ctest gave it (the resource
+# "desktops" of tests/desktops.json): desktop N > 0 is the Wine prefix
+# "<prefix>-N" with its own wineserver on the display ZUNPA_DESKTOP<N>_DISPLAY
+# (scripts/wine-env.sh). Two such tests never share a foreground or a clipboard.
+desktop=$(printf %s "$CTEST_RESOURCE_GROUP_0_DESKTOPS" | sed -n 's/^id:\([0-9]*\),.*/\1/p')
+if [ -n "$desktop" ] && [ "$desktop" != 0 ]; then
+  eval "display=\$ZUNPA_DESKTOP${desktop}_DISPLAY"
+  if [ -z "$display" ]; then
+    echo "wine-run.sh: desktop $desktop is not up (zunpa_wine_up starts it)" >&2
+    exit 1
+  fi
+  export WINEPREFIX="$WINEPREFIX-$desktop" DISPLAY="$display"
+fi
 
 out=$(mktemp) err=$(mktemp)
 /usr/lib/wine/wine64 "$@" >"$out" 2>"$err" &

@@ -11,6 +11,7 @@
 
 #include "im/win/wnd_help.h"
 #include "messenger.h"
+#include "support/ui_support.h"
 #include "win/afx.h"
 
 using namespace zunpa;
@@ -41,7 +42,7 @@ TEST(ImChatWindow, EachKindIsFoundRecognisedAndRead) {
     SCOPED_TRACE(Narrow(c.process) + " kind " + std::to_string(c.kind));
     Messenger m(c.process, c.kind, c.sentence, c.title);
     ASSERT_TRUE(m.Top());
-    m.BringToFront();
+    ASSERT_TRUE(m.BringToFront()) << wintest::ForegroundReport();
     CWndHelp help;
     HWND top = nullptr, input = nullptr;
     CWndHelp::ChatWindowKind kind = kNotChat;
@@ -64,7 +65,7 @@ TEST(ImChatWindow, OtherWindowsAreNotChats) {
   {  // a messenger's dialog that is no chat
     Messenger m(L"qq.exe", 1, L"今天", L"系统设置");
     ASSERT_TRUE(m.Top());
-    m.BringToFront();
+    ASSERT_TRUE(m.BringToFront()) << wintest::ForegroundReport();
     CWndHelp help;
     EXPECT_EQ(help.GetChatWindowKind(m.Top()), kNotChat);
     EXPECT_EQ(help.GetChatText(), "");
@@ -72,7 +73,7 @@ TEST(ImChatWindow, OtherWindowsAreNotChats) {
   {  // a chat window in a process that is no messenger
     Messenger m(L"notes.exe", 1, L"今天");
     ASSERT_TRUE(m.Top());
-    m.BringToFront();
+    ASSERT_TRUE(m.BringToFront()) << wintest::ForegroundReport();
     CWndHelp help;
     EXPECT_EQ(help.GetChatWindowKind(m.Top()), kDialogChat);
     HWND top = nullptr, input = nullptr;
@@ -86,7 +87,7 @@ TEST(ImChatWindow, OtherWindowsAreNotChats) {
 TEST(ImChatWindow, SelectionIsTakenWhole) {
   Messenger m(L"qq.exe", 1, L"今天 好累 一二三四五六七八九十一二三四五六七八九十");
   ASSERT_TRUE(m.Top());
-  m.BringToFront();
+  ASSERT_TRUE(m.BringToFront()) << wintest::ForegroundReport();
   CWndHelp help;
   HWND top = nullptr, input = nullptr;
   CWndHelp::ChatWindowKind kind = kNotChat;
@@ -118,7 +119,7 @@ TEST(ImChatWindow, PictureGoesIntoTheTopmostChatWindow) {
   ASSERT_TRUE(dialog.Top() && rtx.Top() && windowless.Top());
 
   // Without a copied picture nothing is touched.
-  rtx.BringToFront();
+  ASSERT_TRUE(rtx.BringToFront()) << wintest::ForegroundReport();
   PutPictureOnClipboard(false);
   const DWORD t0 = GetTickCount();
   EXPECT_FALSE(CWndHelp().PastePicture());
@@ -130,7 +131,7 @@ TEST(ImChatWindow, PictureGoesIntoTheTopmostChatWindow) {
     const char* paste;  // how the paste arrives
   } cases[] = {{&rtx, "WM_PASTE "}, {&dialog, "paste-key "}, {&windowless, "paste-key "}};
   for (const Case& c : cases) {
-    c.target->BringToFront();
+    ASSERT_TRUE(c.target->BringToFront()) << wintest::ForegroundReport();
     PutPictureOnClipboard(true);
     EXPECT_TRUE(CWndHelp().PastePicture());
     const std::string record = c.target->RecordOnce(c.paste);

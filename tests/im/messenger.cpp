@@ -2,6 +2,7 @@
 
 #include <cstdio>
 
+#include "support/ui_support.h"
 #include "win/afx.h"
 
 namespace imtest {
@@ -63,18 +64,7 @@ std::string Messenger::RecordOnce(const char* line) const {
   return record;
 }
 
-bool Messenger::BringToFront() const {
-  // Asked again until it holds: a window of the program under test may take
-  // the foreground back meanwhile (a box, a window it shows).
-  for (int i = 0; i < 100 && GetForegroundWindow() != top_; ++i) {
-    if (i % 5 == 0) {
-      SetWindowPos(top_, HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE);
-      SetForegroundWindow(top_);
-    }
-    Sleep(20);
-  }
-  return GetForegroundWindow() == top_;
-}
+bool Messenger::BringToFront() const { return wintest::BringToForeground(top_); }
 
 HWND Messenger::FindTop() const {
   for (HWND w = GetWindow(GetDesktopWindow(), GW_CHILD); w; w = GetWindow(w, GW_HWNDNEXT)) {

@@ -22,7 +22,7 @@ class Messenger {
   std::string Record() const;
   // Keystrokes arrive after their sender has gone on: the record once it holds `line` (or after 2 s).
   std::string RecordOnce(const char* line) const;
-  // Makes the chat window the foreground window; false when it did not become it within 2 s.
+  // Makes the chat window the foreground window; false when it did not become it within 10 s.
   bool BringToFront() const;
 
  private:

@@ -138,7 +138,7 @@ TEST_F(BarTest, AppearsAtItsPlaceAndAnswersTheMouse) {
   EXPECT_TRUE(wintest::WaitFor([&] { return Look(bar, skin_.yu.dst) == base; }, 3000));
 
   // Enter and Escape do not close the bar.
-  SetForegroundWindow(bar);
+  ASSERT_TRUE(wintest::BringToForeground(bar)) << wintest::ForegroundReport();
   for (WORD key : {VK_RETURN, VK_ESCAPE}) {
     INPUT in[2] = {};
     in[0].type = in[1].type = INPUT_KEYBOARD;
@@ -309,13 +309,12 @@ TEST_F(BarTest, SilentStartStaysInTheTray) {
   HWND front = CreateWindowExW(0, L"STATIC", L"front", WS_POPUP | WS_VISIBLE, 100, 100, 200, 100, nullptr, nullptr,
                                nullptr, nullptr);
   ASSERT_TRUE(front);
-  SetForegroundWindow(front);
-  ASSERT_EQ(GetForegroundWindow(), front);
+  ASSERT_TRUE(wintest::BringToForeground(front)) << wintest::ForegroundReport();
   p_ = wintest::Start(program_.exe(), "");
   HWND bar = wintest::WaitForWindow(p_.pid, L"#32770", "Zunpa", 30000);
   ASSERT_TRUE(bar);
   Sleep(1000);
-  EXPECT_EQ(GetForegroundWindow(), front) << wintest::DescribeWindow(GetForegroundWindow());
+  EXPECT_EQ(GetForegroundWindow(), front) << wintest::ForegroundReport();
   DestroyWindow(front);
   EXPECT_FALSE(IsWindowVisible(bar));
   EXPECT_TRUE(GetWindowLongW(bar, GWL_EXSTYLE) & WS_EX_TOOLWINDOW);  // no taskbar button

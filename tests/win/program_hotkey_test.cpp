@@ -118,7 +118,8 @@ TEST_F(HotkeyTest, MainWindowHotkeyHidesAndShowsTheBar) {
     wintest::PressKeys({VK_CONTROL, 'W'});
     EXPECT_TRUE(wintest::WaitFor([&] { return IsWindowVisible(bar); }, 3000)) << round;
   }
-  EXPECT_EQ(GetForegroundWindow(), bar) << wintest::DescribeWindow(GetForegroundWindow());
+  // The bar shown again is activated (by its own thread, a moment after it shows).
+  EXPECT_TRUE(wintest::WaitFor([&] { return wintest::IsForeground(bar); }, 5000)) << wintest::ForegroundReport();
 }
 
 TEST_F(HotkeyTest, SettingsDialogMovesThePictureHotkey) {

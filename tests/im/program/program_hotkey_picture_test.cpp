@@ -41,8 +41,8 @@ HWND VisiblePanel(DWORD pid) { return wintest::VisibleWindowWithItem(pid, 1006);
 // Brings the stand-in chat window to the foreground; fails with the window that has it.
 ::testing::AssertionResult InFront(const Messenger& m) {
   if (m.BringToFront()) return ::testing::AssertionSuccess();
-  return ::testing::AssertionFailure() << "the chat window did not come to the front; the foreground is "
-                                       << wintest::DescribeWindow(GetForegroundWindow());
+  return ::testing::AssertionFailure() << "the chat window did not come to the front; "
+                                       << wintest::ForegroundReport();
 }
 
 // The chat window to the front and the picture hotkey pressed there.

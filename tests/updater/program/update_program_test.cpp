@@ -457,7 +457,7 @@ TEST_F(ProgramUpdateTest, SecondUpdaterBringsTheFirstForwardAndEnds) {
   EXPECT_EQ(wintest::MessageBoxText(box), "升级成功！");
   wintest::Process second = StartUpdaterByHand();
   EXPECT_EQ(wintest::WaitExit(second, 30000), 0);
-  EXPECT_EQ(GetForegroundWindow(), box);
+  EXPECT_TRUE(wintest::WaitFor([&] { return wintest::IsForeground(box); }, 5000)) << wintest::ForegroundReport();
   EXPECT_FALSE(wintest::WaitForMessageBox(kUpdaterCaption, 1000, box)) << "the second shows nothing";
   EXPECT_EQ(ProcessOf(box), first.pid);
   wintest::PressMessageBoxButton(box, IDOK);

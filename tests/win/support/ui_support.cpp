@@ -73,6 +73,29 @@ HWND WaitForVisibleClass(DWORD pid, const wchar_t* cls, DWORD timeoutMs, HWND ex
   return FindProcessWindow({pid, cls, Wide(title), true, except}, timeoutMs);
 }
 
+bool IsForeground(HWND window) {
+  GUITHREADINFO info = {};
+  info.cbSize = sizeof info;
+  return GetForegroundWindow() == window && GetGUIThreadInfo(GetWindowThreadProcessId(window, nullptr), &info) &&
+         info.hwndActive == window;
+}
+
+bool BringToForeground(HWND window, DWORD timeoutMs) {
+  return IsWindow(window) && WaitFor([&] {
+    if (IsForeground(window)) return true;
+    SetWindowPos(window, HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
+    SetForegroundWindow(window);
+    return false;
+  }, timeoutMs);
+}
+
+std::string ForegroundReport() {
+  std::string report = "the foreground is " + DescribeWindow(GetForegroundWindow()) + "; the windows from the top:";
+  for (HWND w = GetTopWindow(nullptr); w; w = GetWindow(w, GW_HWNDNEXT))
+    if (IsWindowVisible(w)) report += "\n  " + DescribeWindow(w);
+  return report;
+}
+
 long CloseMainWindowAndWait(const Process& p, DWORD timeoutMs) {
   WindowQuery q{p.pid, nullptr, L"Zunpa", false};
   WaitFor([&] {
@@ -251,7 +274,8 @@ BOOL CALLBACK MatchBox(HWND hwnd, LPARAM param) {
   GetClassNameW(hwnd, text, 256);
   if (hwnd == q->except || !IsWindowVisible(hwnd) || lstrcmpW(text, L"#32770") != 0) return TRUE;
   GetWindowTextW(hwnd, text, 256);
-  if (q->caption != text) return TRUE;
+  // A dialog with the caption but no button is no message box (the program's bar is a "Zunpa" dialog too).
+  if (q->caption != text || !FindWindowExW(hwnd, nullptr, L"Button", nullptr)) return TRUE;
   q->found = hwnd;
   return FALSE;
 }
@@ -312,7 +336,8 @@ HWND WaitForMessageBox(const std::string& caption, DWORD timeoutMs, HWND except)
     EnumWindows(MatchBox, reinterpret_cast<LPARAM>(&q));
     return q.found != nullptr;
   }, timeoutMs);
-  if (q.found) Sleep(200);  // let it fill its controls
+  // Its text may still be on its way while it shows.
+  if (q.found) WaitFor([&] { return !MessageBoxText(q.found).empty(); }, 2000);
   return q.found;
 }
 

@@ -30,6 +30,18 @@ bool WaitFor(Condition condition, DWORD timeoutMs) {
   }
 }
 
+// Makes the top-level `window` the foreground window, as a click on it would:
+// asks again until the window is in front and its own thread has taken the
+// activation (a program under test may take the foreground back meanwhile, and
+// another process activates asynchronously). False on time-out; then
+// ForegroundReport() tells what was in front.
+bool BringToForeground(HWND window, DWORD timeoutMs = 10000);
+// Whether `window` is the foreground window and active in its own thread.
+bool IsForeground(HWND window);
+// What holds the foreground now and the visible top-level windows from the top
+// down, for failure messages.
+std::string ForegroundReport();
+
 // Ends a program whose main window is titled "Zunpa": WM_CLOSE to it once it
 // exists (it may be hidden), then waits; the exit code, -1 on time-out (the
 // program is then killed).
