@@ -14,6 +14,9 @@
 #include "service/blend_request.h"
 #include "service/sentence_check.h"
 
+struct Run;
+class CandidateFetch;
+
 // The worker's messages: the request ended (to the panel; the panel rewrites
 // its result page), and focus to the input box (-1, -1).
 inline constexpr UINT kMsgRequestDone = WM_USER + 17;
@@ -67,6 +70,14 @@ class RequestWorker {
   bool StartUsageReportOnce();
   HANDLE UsageThread() const { return usageThread_; }
 
+  // Further candidates per sentence, fetched side by side with it (0: none).
+  void SetCandidateCount(int count) { candidateCount_ = count; }
+  // Window thread, while no worker runs: the candidates still loading stop
+  // (their requests fail at once) and tell the panel nothing more.
+  void StopCandidates();
+  // Window thread: a candidate of the latest sentence, once its message came.
+  const CandidatePicture* Candidate(size_t slot) const;
+
   BlendRequest& Request() { return *request_; }
   // The pace of sends: a finished request restarts the minimum interval.
   SendGate& Gate();
@@ -74,6 +85,10 @@ class RequestWorker {
   struct Job;  // what a worker thread shares with its panel
 
  private:
+  // The run hands its sentence's candidates to threads of their own.
+  void OfferCandidates(const std::shared_ptr<Run>& run);
+  static std::shared_ptr<CandidateFetch> Candidates(const std::shared_ptr<Run>& run);
+  int candidateCount_ = 0;
   std::shared_ptr<BlendRequest> request_;
   std::shared_ptr<Job> job_;
   HANDLE thread_ = nullptr;
