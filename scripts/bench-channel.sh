@@ -2,7 +2,9 @@
 # From Enter to the picture painted under Wine (Xvfb with xcompmgr), zunpa.exe's
 # picture chat panel against the client alone (blend request, WinInet and the
 # download in one process) as the floor, sentence by sentence in one run,
-# against the loopback stand-in.  Usage: scripts/bench-channel.sh [sentences]
+# against the loopback stand-in; the program runs once without further
+# candidates and once with three, and the second run also times Enter to every
+# thumbnail of the strip painted.  Usage: scripts/bench-channel.sh [sentences]
 set -e
 count=${1:-50}
 set --  # the sourced environment script reads its own arguments

@@ -1,7 +1,10 @@
 // From Enter to the picture painted: zunpa.exe's picture chat panel against
 // the client alone (the blend request with the same tag library, WinInet and
 // the download, in this process) as the floor, alternating sentence by
-// sentence in one run against the same stand-in service.
+// sentence in one run against the same stand-in service. The program runs
+// twice: without further candidates (profile config\candidates = 0) and with
+// three, where Enter to every thumbnail painted is timed beside Enter to the
+// first picture painted.
 //   channel_road_bench <zunpa.exe> <library folder GT\> <service address> [sentences]
 // The program is started with ZUNPA_SERVICE_ADDRESS set; its panel is opened
 // with a real click, each sentence is put into the input box and sent with a
@@ -17,13 +20,16 @@
 #include <string>
 #include <vector>
 
+#include "channel/channel_panel_layout.h"
 #include "channel/page_reader.h"
 #include "channel/win/picture_decode.h"
 #include "service/blend_request.h"
 #include "service/tag_lookup.h"
 #include "support/ui_support.h"
+#include "taglib/candidate_choice.h"
 #include "taglib/tag_index.h"
 #include "win/afx.h"
+#include "xml/xml_reader.h"
 
 namespace {
 
@@ -125,8 +131,33 @@ bool Painted(HWND view, Gdiplus::Bitmap& picture) {
   return same;
 }
 
+// The first `count` thumbnails of the strip show pictures (many colours, not the plain tray).
+bool ThumbnailsPainted(HWND strip, const CandidateStripSkin& skin, size_t count) {
+  RECT s;
+  GetWindowRect(strip, &s);
+  HDC screen = GetDC(nullptr);
+  bool all = true;
+  for (size_t slot = 0; slot < count && all; ++slot) {
+    SkinRect r = CandidateSlotRect(skin, static_cast<int>(slot));
+    std::vector<COLORREF> colours;
+    for (int y = r.top + 2; y < r.bottom - 2 && colours.size() <= 12; y += 5)
+      for (int x = r.left + 2; x < r.right - 2 && colours.size() <= 12; x += 5) {
+        COLORREF c = GetPixel(screen, s.left + x, s.top + y);
+        if (std::find(colours.begin(), colours.end(), c) == colours.end()) colours.push_back(c);
+      }
+    all = colours.size() > 12;
+  }
+  ReleaseDC(nullptr, screen);
+  return all;
+}
+
 struct Panel {
-  HWND bar = nullptr, panel = nullptr, input = nullptr, view = nullptr;
+  HWND bar = nullptr, panel = nullptr, input = nullptr, view = nullptr, strip = nullptr;
+};
+
+struct Phase {
+  std::vector<double> floor, written, first, all;
+  int failed = 0;
 };
 
 BOOL CALLBACK FindPanel(HWND w, LPARAM l) {
@@ -144,6 +175,85 @@ BOOL CALLBACK FindView(HWND w, LPARAM l) {
   if (wcscmp(name, L"ZunpaPageView") != 0) return TRUE;
   *reinterpret_cast<HWND*>(l) = w;
   return FALSE;
+}
+
+// One run of the program with `candidates` further pictures per sentence.
+Phase RunProgram(const std::string& program, int candidates, const std::vector<std::string>& sentences,
+                 BlendRequest& request, taglib::TagIndex& index, const CandidateStripSkin& skin) {
+  Phase phase;
+  HKEY key;
+  if (RegCreateKeyExW(HKEY_CURRENT_USER, L"Software\\RUVO\\zunpa\\config", 0, nullptr, 0, KEY_SET_VALUE, nullptr, &key,
+                      nullptr) == ERROR_SUCCESS) {
+    DWORD value = static_cast<DWORD>(candidates);
+    RegSetValueExW(key, L"candidates", 0, REG_DWORD, reinterpret_cast<const BYTE*>(&value), sizeof value);
+    RegCloseKey(key);
+  }
+  wintest::Process p = wintest::Start(program, "");
+  Panel panel;
+  panel.bar = wintest::WaitForWindow(p.pid, L"#32770", "Zunpa", 30000);
+  wintest::WaitFor([&] { return panel.bar && IsWindowVisible(panel.bar); }, 10000);
+  Sleep(500);
+  wintest::ClickAt(panel.bar, 99, 24);  // 图聊 of the default skin
+  wintest::WaitFor([&] { return !EnumWindows(FindPanel, reinterpret_cast<LPARAM>(&panel)) && panel.panel; }, 10000);
+  if (!panel.panel) {
+    std::fprintf(stderr, "the picture chat panel did not open\n");
+    wintest::Kill(p);
+    phase.failed = static_cast<int>(sentences.size());
+    return phase;
+  }
+  panel.input = GetDlgItem(panel.panel, 1006);
+  panel.strip = GetDlgItem(panel.panel, 1020);
+  EnumChildWindows(panel.panel, FindView, reinterpret_cast<LPARAM>(&panel.view));
+  Sleep(1000);
+
+  for (const std::string& sentence : sentences) {
+    double begin = NowMs();
+    if (request.Post(sentence) != Done) ++phase.failed;
+    phase.floor.push_back(NowMs() - begin);
+    // The thumbnails this sentence gets: the same library, the same first retrieval.
+    const size_t thumbnails = candidates ? taglib::NextCandidatePositions(index, candidates).size() : 0;
+
+    PageContent before;
+    NewestPage(before);
+    SendMessageW(panel.input, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(Wide(sentence).c_str()));
+    SetForegroundWindow(panel.panel);
+    SetFocus(panel.input);
+    Sleep(300);  // the send pace
+    begin = NowMs();
+    wintest::PressKey(VK_RETURN);
+    std::unique_ptr<Gdiplus::Bitmap> picture;
+    bool shown = false, strip = thumbnails == 0;
+    while (NowMs() - begin < 20000 && !(shown && strip)) {
+      PageContent now;
+      if (!picture && NewestPage(now) && now.picture != before.picture && now.layout == PageLayout::Centred) {
+        phase.written.push_back(NowMs() - begin);
+        std::unique_ptr<Gdiplus::Bitmap> decoded = DecodePictureFile(now.picture);
+        if (decoded) picture = FlattenOnWhite(*decoded);
+        if (!picture) break;
+      }
+      if (!shown && picture && Painted(panel.view, *picture)) {
+        shown = true;
+        phase.first.push_back(NowMs() - begin);
+      }
+      if (!strip && ThumbnailsPainted(panel.strip, skin, thumbnails)) strip = true;
+      if (shown && strip) phase.all.push_back(NowMs() - begin);
+      if (!(shown && strip)) Sleep(1);
+    }
+    if (!(shown && strip)) ++phase.failed;
+  }
+  wintest::CloseMainWindowAndWait(p, 10000);
+  return phase;
+}
+
+void Report(const char* name, const Phase& phase) {
+  std::printf("%s: failed %d\n", name, phase.failed);
+  std::printf("  client alone (floor):   median %.1f ms, p90 %.1f ms\n", Median(phase.floor),
+              Percentile(phase.floor, 0.9));
+  std::printf("  Enter to page written:  median %.1f ms, p90 %.1f ms\n", Median(phase.written),
+              Percentile(phase.written, 0.9));
+  std::printf("  Enter to first painted: median %.1f ms, p90 %.1f ms (%.2f x the floor)\n", Median(phase.first),
+              Percentile(phase.first, 0.9), Median(phase.floor) > 0 ? Median(phase.first) / Median(phase.floor) : 0.0);
+  std::printf("  Enter to all painted:   median %.1f ms, p90 %.1f ms\n", Median(phase.all), Percentile(phase.all, 0.9));
 }
 
 }  // namespace
@@ -177,61 +287,26 @@ int wmain(int argc, wchar_t** argv) {
   addresses.blendService = addresses.usageServer = service;
   request.SetupEndpoints(addresses);
 
-  // The program, its picture chat panel opened by a click on 图聊.
+  // The strip's thumbnails as the default skin places them.
+  const std::string folder = program.substr(0, program.find_last_of("\\/") + 1) + "skin\\default\\";
+  CXmlReader reader;
+  ChannelPanelSkin skin;
+  if (reader.LoadFile(folder + "config.xml")) ReadPanelSkin(reader, folder, kChannelChat, skin);
+
   SetEnvironmentVariableW(L"ZUNPA_SERVICE_ADDRESS", Wide(service).c_str());
-  wintest::Process p = wintest::Start(program, "");
-  Panel panel;
-  panel.bar = wintest::WaitForWindow(p.pid, L"#32770", "Zunpa", 30000);
-  wintest::WaitFor([&] { return panel.bar && IsWindowVisible(panel.bar); }, 10000);
-  Sleep(500);
-  wintest::ClickAt(panel.bar, 99, 24);  // 图聊 of the default skin
-  wintest::WaitFor([&] { return !EnumWindows(FindPanel, reinterpret_cast<LPARAM>(&panel)) && panel.panel; }, 10000);
-  if (!panel.panel) {
-    std::fprintf(stderr, "the picture chat panel did not open\n");
-    wintest::Kill(p);
-    return 1;
-  }
-  panel.input = GetDlgItem(panel.panel, 1006);
-  EnumChildWindows(panel.panel, FindView, reinterpret_cast<LPARAM>(&panel.view));
-  Sleep(1000);
-
-  std::vector<double> floor, road, written;
-  int failed = 0;
-  for (const std::string& sentence : Sentences(count)) {
-    double begin = NowMs();
-    if (request.Post(sentence) != Done) ++failed;
-    floor.push_back(NowMs() - begin);
-
-    PageContent before;
-    NewestPage(before);
-    SendMessageW(panel.input, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(Wide(sentence).c_str()));
-    SetForegroundWindow(panel.panel);
-    SetFocus(panel.input);
-    Sleep(300);  // the send pace
-    begin = NowMs();
-    wintest::PressKey(VK_RETURN);
-    std::unique_ptr<Gdiplus::Bitmap> picture;
-    bool shown = false;
-    while (NowMs() - begin < 20000 && !shown) {
-      PageContent now;
-      if (!picture && NewestPage(now) && now.picture != before.picture && now.layout == PageLayout::Centred) {
-        written.push_back(NowMs() - begin);
-        std::unique_ptr<Gdiplus::Bitmap> decoded = DecodePictureFile(now.picture);
-        if (decoded) picture = FlattenOnWhite(*decoded);
-        if (!picture) break;
-      }
-      shown = picture && Painted(panel.view, *picture);
-      if (!shown) Sleep(1);
-    }
-    if (shown) road.push_back(NowMs() - begin);
-    else ++failed;
-  }
-  wintest::CloseMainWindowAndWait(p, 10000);
-  std::printf("sentences %d, failed %d\n", count, failed);
-  std::printf("client alone (floor): median %.1f ms, p90 %.1f ms\n", Median(floor), Percentile(floor, 0.9));
-  std::printf("Enter to page written: median %.1f ms, p90 %.1f ms\n", Median(written), Percentile(written, 0.9));
-  std::printf("Enter to painted:     median %.1f ms, p90 %.1f ms\n", Median(road), Percentile(road, 0.9));
-  std::printf("ratio of the medians: %.2f\n", Median(floor) > 0 ? Median(road) / Median(floor) : 0.0);
+  // Different sentences per run, so that neither run repeats the other's.
+  std::vector<std::string> none = Sentences(count), three;
+  for (const std::string& s : Sentences(count)) three.push_back(s + "a");
+  Phase without = RunProgram(program, 0, none, request, index, skin.candidates);
+  Phase with = RunProgram(program, 3, three, request, index, skin.candidates);
+  std::printf("sentences %d per run\n", count);
+  Report("no candidates (N = 0)", without);
+  Report("three candidates (N = 3)", with);
+  std::printf("N = 3, all painted / first painted (medians): %.2f (goal at most 1.3)\n",
+              Median(with.first) > 0 ? Median(with.all) / Median(with.first) : 0.0);
+  std::printf("first painted, N = 3 / N = 0 (medians): %.2f (goal at most 1.1); floors %.2f\n",
+              Median(without.first) > 0 ? Median(with.first) / Median(without.first) : 0.0,
+              Median(without.floor) > 0 ? Median(with.floor) / Median(without.floor) : 0.0);
   Gdiplus::GdiplusShutdown(gdiplus);
-  return failed ? 1 : 0;
+  return without.failed || with.failed ? 1 : 0;
 }

@@ -11,6 +11,7 @@
 
 #include "channel/channel_panel_layout.h"
 #include "channel/result_page.h"
+#include "channel/win/candidate_fetch.h"
 #include "channel/win/candidate_strip.h"
 #include "channel/win/request_worker.h"
 #include "channel/win/zunpa_dlg_copy_set.h"

@@ -22,7 +22,8 @@
 //                                 serves DIR/innet when it exists, else DIR
 //
 // Every request line is appended to <dir>/requests.log before it is answered, and
-// every rendered sentence to <dir>/texts.log ("<picture name>\t<text>").
+// every rendered sentence to <dir>/texts.log ("<picture name>\t<text>") and its
+// template to <dir>/pictures.log ("<picture name>\t<template id>").
 #include <httplib.h>
 #include <sys/stat.h>
 #include <time.h>
@@ -126,6 +127,7 @@ class Service {
         store_(o.dir + "/files", o.keep),
         log_(o.dir + "/requests.log"),
         texts_(o.dir + "/texts.log"),
+        pictures_(o.dir + "/pictures.log"),
         slowMs_(o.slowMs),
         html_(o.htmlError),
         garbage_(o.garbage) {}
@@ -215,6 +217,7 @@ class Service {
     if (!written) return Reply(res, 500, "ERR render failed");
     RecordRender(NowUs() - begin);
     texts_.Write(name + "\t" + VisibleBytes(text));
+    pictures_.Write(name + "\t" + std::to_string(id));
     store_.Stored(name);
     const bool stall = text.rfind("stall", 0) == 0;
     std::string address = "http://" + HostOf(req) + (stall ? "/stall/" : "/files/") + name;
@@ -310,6 +313,7 @@ class Service {
   services::PictureStore store_;
   services::RequestLog log_;
   services::RequestLog texts_;  // "<picture name>\t<sentence as rendered>", control bytes as \xNN
+  services::RequestLog pictures_;  // "<picture name>\t<template id>"
   std::atomic<int> slowMs_;
   std::atomic<bool> html_;
   std::atomic<bool> garbage_;

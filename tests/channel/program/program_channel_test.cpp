@@ -1162,6 +1162,8 @@ TEST_F(ChannelProgramTest, ADamagedLibraryLeavesTheOtherChannelUsable) {
 namespace {
 
 constexpr int kStripId = 1020;
+// A picture chat sentence whose pool holds four templates.
+const char kFourTemplates[] = "今天好开心好累";
 
 HWND Strip(HWND panel) { return GetDlgItem(panel, kStripId); }
 
@@ -1192,6 +1194,23 @@ std::string WithoutTemplate(std::string request) {
   return request;
 }
 
+// The template a downloaded picture was blended on: the stand-in's picture
+// of the same bytes, looked up in its pictures.log.
+std::string TemplateOf(const std::string& localPicture) {
+  std::string folder = ZUNPA_STANDIN_LOG;
+  folder.resize(folder.rfind("requests.log"));
+  const std::string bytes = channeltest::ReadFile(localPicture);
+  std::string log = channeltest::ReadFile(folder + "pictures.log");
+  for (size_t line = 0; line < log.size();) {
+    size_t tab = log.find('\t', line), end = log.find('\n', line);
+    if (tab == std::string::npos || end == std::string::npos) break;
+    if (!bytes.empty() && channeltest::ReadFile(folder + "files/" + log.substr(line, tab - line)) == bytes)
+      return log.substr(tab + 1, end - tab - 1);
+    line = end + 1;
+  }
+  return "";
+}
+
 }  // namespace
 
 class CandidateStripTest : public ChannelProgramTest {
@@ -1213,12 +1232,12 @@ class CandidateStripTest : public ChannelProgramTest {
     RECT r = SlotOnScreen(panel, slot);
     const int m = kCandidateMarkWidth / 2 + 1;
     const COLORREF mark = panelSkin_.candidates.markColour;
-    int near = 0, total = 0;
+    int hits = 0, total = 0;
     for (int x = r.left; x < r.right; x += 4, total += 2) {
-      near += Near(wintest::ScreenPixel(x, r.top - m), mark, 24);
-      near += Near(wintest::ScreenPixel(x, r.bottom + m - 1), mark, 24);
+      hits += Near(wintest::ScreenPixel(x, r.top - m), mark, 24);
+      hits += Near(wintest::ScreenPixel(x, r.bottom + m - 1), mark, 24);
     }
-    return near * 10 >= total * 9;
+    return hits * 10 >= total * 9;
   }
   void ClickSlot(HWND panel, int slot) {
     SkinRect r = CandidateSlotRect(panelSkin_.candidates, slot);
@@ -1230,8 +1249,8 @@ class CandidateStripTest : public ChannelProgramTest {
     profile.SetRegistryKey("RUVO");
     profile.WriteProfileInt("config", "candidates", count);
   }
-  // The templates the shipped picture chat library offers for `sentence`
-  // when the first one is `first`: the repeat rule's next ones.
+  // The templates the repeat rule of the shipped picture chat library gives
+  // for `sentence` after `first`, in its order.
   std::vector<std::string> RepeatRuleAfter(const std::string& sentence, const std::string& first, int wanted) {
     taglib::TagIndex library;
     std::string bin = DistFolder() + "bin\\GT\\";
@@ -1248,48 +1267,54 @@ class CandidateStripTest : public ChannelProgramTest {
     }
     return ids;
   }
+  // Sends the sentence; the first picture's page, once all `drawn` slots show a thumbnail.
+  PageContent SendAndWaitForStrip(HWND panel, const std::string& sentence, std::initializer_list<int> drawn,
+                                  const std::string& before = "") {
+    Send(panel, sentence);
+    PageContent page = WaitForPage(
+        kChat, [&](const std::string& p) { return p != before && EndsWith(p, "-YU.png"); }, 20000);
+    EXPECT_TRUE(wintest::WaitFor(
+        [&] { return std::all_of(drawn.begin(), drawn.end(), [&](int slot) { return SlotDrawn(panel, slot); }); },
+        10000))
+        << "thumbnails drawn";
+    return page;
+  }
 };
 
-// Enter gives the first picture, then three thumbnails whose requests are
-// the repeats' own; a click on the second, then 复制, copies that picture;
-// the arrow keys and Enter in the strip choose as well.
+// Enter gives the first picture, then three thumbnails: the repeat rule's
+// next templates, in its order, asked for with the repeats' own request. A
+// click on the second, then 复制, copies that picture; the arrow keys and
+// Enter in the strip choose as well.
 TEST_F(CandidateStripTest, ThumbnailsAreTheRepeatsAndTheChosenOneIsCopied) {
   ASSERT_TRUE(panelSkin_.candidates.present);
   ASSERT_TRUE(StartProgram(ZUNPA_STANDIN_PORT));
   HWND panel = OpenChannel(kChat);
   ASSERT_TRUE(panel);
   const size_t logged = StandinLog().size();
-  Send(panel, kChat.sentence);
-  PageContent first = WaitForResult(kChat);
-  ASSERT_TRUE(EndsWith(first.picture, "-YU.png")) << program_.Log();
+  PageContent first = SendAndWaitForStrip(panel, kFourTemplates, {0, 1, 2});
   ASSERT_TRUE(IsWindowVisible(Strip(panel)));
-  ASSERT_TRUE(wintest::WaitFor([&] { return SlotDrawn(panel, 0) && SlotDrawn(panel, 1) && SlotDrawn(panel, 2); },
-                               10000))
-      << "three thumbnails";
+  const std::string firstTemplate = TemplateOf(first.picture);
+  const std::vector<std::string> next = RepeatRuleAfter(kFourTemplates, firstTemplate, 3);
+  ASSERT_EQ(next.size(), 3u) << "first " << firstTemplate;
 
-  // Four requests that differ only in their template: the first and the repeat rule's next three.
   std::vector<std::string> requests = BlendRequestsAfter(StandinLog(), logged);
   ASSERT_EQ(requests.size(), 4u);
-  for (const std::string& r : requests) EXPECT_EQ(WithoutTemplate(r), WithoutTemplate(requests[0]));
-  std::set<std::string> tids;
-  for (const std::string& r : requests) tids.insert(ParameterOf(r, "tid"));
-  bool explained = false;
-  for (const std::string& tid : tids) {
-    std::vector<std::string> next = RepeatRuleAfter(kChat.sentence, tid, 3);
-    std::set<std::string> offered(next.begin(), next.end());
-    offered.insert(tid);
-    explained = explained || (next.size() == 3 && offered == tids);
+  std::multiset<std::string> tids;
+  for (const std::string& r : requests) {
+    EXPECT_EQ(WithoutTemplate(r), WithoutTemplate(requests[0])) << "what a repeat sends";
+    tids.insert(ParameterOf(r, "tid"));
   }
-  EXPECT_TRUE(explained) << "the templates are one picture and the repeat rule's next three";
+  EXPECT_EQ(tids, std::multiset<std::string>({firstTemplate, next[0], next[1], next[2]}));
+  wintest::CapturePng(nullptr, program_.path() + "strip.png");
 
   ClickSlot(panel, 1);
   PageContent chosen = WaitForPage(kChat, [&](const std::string& p) { return p != first.picture; }, 5000);
   ASSERT_TRUE(EndsWith(chosen.picture, "-YU.png")) << chosen.picture;
+  EXPECT_EQ(TemplateOf(chosen.picture), next[1]) << "the second thumbnail is the repeat rule's second";
   ASSERT_TRUE(wintest::WaitFor([&] { return SlotMarked(panel, 1); }, 3000)) << "the shown thumbnail is marked";
   EXPECT_FALSE(SlotMarked(panel, 0));
   Sleep(300);
   ExpectPictureOnScreen(panel, chosen.picture);
-  wintest::CapturePng(nullptr, program_.path() + "strip-chosen.png");
 
   EmptyTheClipboard();
   const SkinRect& copy = panelSkin_.bncopy.dst;
@@ -1310,11 +1335,14 @@ TEST_F(CandidateStripTest, ThumbnailsAreTheRepeatsAndTheChosenOneIsCopied) {
   // Keys: the third thumbnail, then Left and Enter choose the second again.
   ClickSlot(panel, 2);
   PageContent third = WaitForPage(kChat, [&](const std::string& p) { return p != chosen.picture; }, 5000);
-  EXPECT_NE(third.picture, first.picture);
+  EXPECT_EQ(TemplateOf(third.picture), next[2]);
   wintest::PressKey(VK_LEFT);
   wintest::PressKey(VK_RETURN);
   EXPECT_EQ(WaitForPage(kChat, [&](const std::string& p) { return p == chosen.picture; }, 5000).picture,
             chosen.picture);
+  // The marked one again: back to the first picture.
+  ClickSlot(panel, 1);
+  EXPECT_EQ(WaitForPage(kChat, [&](const std::string& p) { return p == first.picture; }, 5000).picture, first.picture);
   EXPECT_EQ(BlendRequestsAfter(StandinLog(), logged).size(), 4u) << "choosing sends nothing";
 }
 
@@ -1325,7 +1353,7 @@ TEST_F(CandidateStripTest, NoneWantedSendsOneRequestAndShowsNoStrip) {
   HWND panel = OpenChannel(kChat);
   ASSERT_TRUE(panel);
   const size_t logged = StandinLog().size();
-  Send(panel, kChat.sentence);
+  Send(panel, kFourTemplates);
   WaitForResult(kChat);
   ASSERT_TRUE(wintest::WaitFor([&] { return IsWindowEnabled(GetDlgItem(panel, 1003)); }, 5000));
   Sleep(1000);
@@ -1340,37 +1368,22 @@ TEST_F(CandidateStripTest, AFailedCandidateLeavesItsSlotEmptyAndClosingStopsTheR
   ASSERT_TRUE(StartProgram(ZUNPA_STANDIN_PORT));
   HWND panel = OpenChannel(kChat);
   ASSERT_TRUE(panel);
-  size_t logged = StandinLog().size();
-  Send(panel, kChat.sentence);
-  PageContent first = WaitForResult(kChat);
-  ASSERT_TRUE(wintest::WaitFor([&] { return SlotDrawn(panel, 2); }, 10000));
-  // The repeat will offer the candidates after the next one: refuse the second of them.
-  std::vector<std::string> requests = BlendRequestsAfter(StandinLog(), logged);
-  std::string shown;
-  for (const std::string& r : requests) {
-    std::vector<std::string> next = RepeatRuleAfter(kChat.sentence, ParameterOf(r, "tid"), 3);
-    std::set<std::string> all(next.begin(), next.end());
-    all.insert(ParameterOf(r, "tid"));
-    if (next.size() == 3 && all.size() == requests.size()) shown = ParameterOf(r, "tid");
-  }
-  std::vector<std::string> after = RepeatRuleAfter(kChat.sentence, RepeatRuleAfter(kChat.sentence, shown, 1).at(0), 3);
-  ASSERT_EQ(after.size(), 3u);
-  const std::string control = "http://127.0.0.1:" + std::to_string(ZUNPA_STANDIN_PORT) + "/control?fail-tid=";
-  ASSERT_TRUE(channeltest::HttpGet(control + after[1]));
-
-  logged = StandinLog().size();
-  Send(panel, kChat.sentence);
-  PageContent repeat = WaitForPage(kChat, [&](const std::string& p) { return p != first.picture && EndsWith(p, "-YU.png"); }, 20000);
-  ASSERT_TRUE(wintest::WaitFor([&] { return SlotDrawn(panel, 0) && SlotDrawn(panel, 2); }, 10000));
+  PageContent first = SendAndWaitForStrip(panel, kFourTemplates, {0, 1, 2});
+  // The repeat shows the first candidate and offers the three after it: refuse the first of those.
+  const std::vector<std::string> order = RepeatRuleAfter(kFourTemplates, TemplateOf(first.picture), 3);
+  ASSERT_EQ(order.size(), 3u);
+  const std::string control = "http://127.0.0.1:" + std::to_string(ZUNPA_STANDIN_PORT) + "/control?";
+  ASSERT_TRUE(channeltest::HttpGet(control + "fail-tid=" + order[1]));
+  PageContent repeat = SendAndWaitForStrip(panel, kFourTemplates, {1, 2}, first.picture);
+  EXPECT_EQ(TemplateOf(repeat.picture), order[0]);
   Sleep(500);
-  EXPECT_FALSE(SlotDrawn(panel, 1)) << "the refused candidate's slot stays empty";
+  EXPECT_FALSE(SlotDrawn(panel, 0)) << "the refused candidate's slot stays empty";
   ExpectPictureOnScreen(panel, repeat.picture);
   wintest::CapturePng(nullptr, program_.path() + "strip-failed.png");
 
   // A slow candidate, and the panel closed while it loads.
-  ASSERT_TRUE(channeltest::HttpGet(control + "0&slow-tid=" + after[0]));
-  Send(panel, kChat.sentence);
-  WaitForPage(kChat, [&](const std::string& p) { return p != repeat.picture && EndsWith(p, "-YU.png"); }, 20000);
+  ASSERT_TRUE(channeltest::HttpGet(control + "fail-tid=0&slow-tid=" + order[2]));
+  PageContent third = SendAndWaitForStrip(panel, kFourTemplates, {}, repeat.picture);
   HWND frame = GetWindow(panel, GW_OWNER);
   const SkinRect& close = frameSkin_.close.dst;
   wintest::PointAt(frame, close.left + close.Width() / 2, close.top + close.Height() / 2);
@@ -1379,10 +1392,14 @@ TEST_F(CandidateStripTest, AFailedCandidateLeavesItsSlotEmptyAndClosingStopsTheR
   ASSERT_TRUE(wintest::WaitFor([&] { return !IsWindowVisible(panel); }, 3000));
   Sleep(4000);  // longer than the slow candidate takes
   EXPECT_EQ(WaitForSingleObject(p_.process, 0), static_cast<DWORD>(WAIT_TIMEOUT)) << "the program is still running";
-  channeltest::HttpGet(control + "0&slow-tid=0");
+  channeltest::HttpGet(control + "slow-tid=0");
   panel = OpenChannel(kChat);
   ASSERT_TRUE(panel);
   EXPECT_TRUE(IsWindowEnabled(Input(panel)));
+  PageContent shown;
+  ASSERT_TRUE(NewestPage("YU", shown));
+  EXPECT_EQ(shown.picture, third.picture) << "nothing was shown late";
+  EXPECT_FALSE(SlotDrawn(panel, 0)) << "the stopped candidate did not arrive";
 }
 
 // A skin without the element shows no strip and keeps working.
@@ -1392,12 +1409,12 @@ TEST_F(CandidateStripTest, ASkinWithoutTheStripKeepsWorking) {
   size_t from = xml.find("<candidates"), to = xml.find("</candidates>");
   ASSERT_NE(from, std::string::npos);
   xml.erase(from, to + std::strlen("</candidates>") - from);
-  wintest::WriteFile(config, xml);
+  channeltest::WriteFile(config, xml);
   ASSERT_TRUE(StartProgram(ZUNPA_STANDIN_PORT));
   HWND panel = OpenChannel(kChat);
   ASSERT_TRUE(panel);
   const size_t logged = StandinLog().size();
-  Send(panel, kChat.sentence);
+  Send(panel, kFourTemplates);
   PageContent page = WaitForResult(kChat);
   EXPECT_TRUE(EndsWith(page.picture, "-YU.png"));
   Sleep(1000);
