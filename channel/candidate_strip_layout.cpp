@@ -24,8 +24,9 @@ int CandidateSlotCount(const CandidateStripSkin& skin) {
   return std::clamp(room / step, 0, kMaxCandidatePictures);
 }
 
-SkinRect CandidateSlotRect(const CandidateStripSkin& skin, int slot) {
-  const int count = CandidateSlotCount(skin);
+SkinRect CandidateSlotRect(const CandidateStripSkin& skin, int slot, int shown) {
+  const int room = CandidateSlotCount(skin);
+  const int count = shown < 0 ? room : std::min(shown, room);
   if (slot < 0 || slot >= count) return {};
   const int used = count * skin.thumbWidth + (count - 1) * skin.gap;
   const int left = (skin.place.Width() - used) / 2 + slot * (skin.thumbWidth + skin.gap);
@@ -33,9 +34,10 @@ SkinRect CandidateSlotRect(const CandidateStripSkin& skin, int slot) {
   return {left, top, left + skin.thumbWidth, top + skin.thumbHeight};
 }
 
-int CandidateSlotAt(const CandidateStripSkin& skin, int x, int y) {
+int CandidateSlotAt(const CandidateStripSkin& skin, int x, int y, int shown) {
   for (int slot = 0; slot < CandidateSlotCount(skin); ++slot) {
-    SkinRect r = CandidateSlotRect(skin, slot);
+    SkinRect r = CandidateSlotRect(skin, slot, shown);
+    if (r.Width() == 0) break;
     if (x >= r.left && x < r.right && y >= r.top && y < r.bottom) return slot;
   }
   return -1;

@@ -28,13 +28,14 @@ void ReadCandidateStripSkin(CXmlReader& reader, const std::string& skinFolder, C
 // The thickness of the marked frame drawn around a thumbnail, in pixels.
 inline constexpr int kCandidateMarkWidth = 3;
 
-// Thumbnail `slot` in the strip's own coordinates: left to right, centred
-// across the strip and down. Thumbnails that would not fit are empty rectangles.
-SkinRect CandidateSlotRect(const CandidateStripSkin& skin, int slot);
 // How many thumbnails the strip takes.
 int CandidateSlotCount(const CandidateStripSkin& skin);
+// Thumbnail `slot` of a strip showing `shown` of them (all it takes when
+// negative or more), in the strip's own coordinates: left to right, the row
+// centred across the strip and down. Slots beyond are empty rectangles.
+SkinRect CandidateSlotRect(const CandidateStripSkin& skin, int slot, int shown = -1);
 // The slot at a point of the strip, or -1.
-int CandidateSlotAt(const CandidateStripSkin& skin, int x, int y);
+int CandidateSlotAt(const CandidateStripSkin& skin, int x, int y, int shown = -1);
 // The most candidates a sentence asks for, whatever the setting says.
 inline constexpr int kMaxCandidatePictures = 8;
 // The setting's number held to 0..kMaxCandidatePictures (3 when it is not set).

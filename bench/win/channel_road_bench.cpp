@@ -138,7 +138,7 @@ bool ThumbnailsPainted(HWND strip, const CandidateStripSkin& skin, size_t count)
   HDC screen = GetDC(nullptr);
   bool all = true;
   for (size_t slot = 0; slot < count && all; ++slot) {
-    SkinRect r = CandidateSlotRect(skin, static_cast<int>(slot));
+    SkinRect r = CandidateSlotRect(skin, static_cast<int>(slot), 3);
     std::vector<COLORREF> colours;
     for (int y = r.top + 2; y < r.bottom - 2 && colours.size() <= 12; y += 5)
       for (int x = r.left + 2; x < r.right - 2 && colours.size() <= 12; x += 5) {

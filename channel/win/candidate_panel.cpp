@@ -27,7 +27,7 @@ SkinRect CzunpaDlgChnnlFunc::PictureArea() const {
 
 void CzunpaDlgChnnlFunc::LayoutCandidates() {
   m_strip.m_onChoose = [this](int slot) { ShowCandidate(slot); };
-  m_strip.Layout(this, m_skin.candidates, m_crKey, WantedCandidates() > 0);
+  m_strip.Layout(this, m_skin.candidates, m_crKey, WantedCandidates());
   if (m_pWorker) m_pWorker->SetCandidateCount(WantedCandidates());
 }
 

@@ -31,16 +31,16 @@ CCandidateStrip::~CCandidateStrip() {
   if (m_hWnd) DestroyWindow();
 }
 
-void CCandidateStrip::Layout(CWnd* panel, const CandidateStripSkin& skin, COLORREF key, bool wanted) {
+void CCandidateStrip::Layout(CWnd* panel, const CandidateStripSkin& skin, COLORREF key, int wanted) {
   m_skin = skin;
   m_crKey = key;
   const SkinRect& r = skin.place;
   if (!m_hWnd && !CreateEx(0, "", WS_CHILD | WS_TABSTOP, {r.left, r.top, r.right, r.bottom}, panel->m_hWnd, kStripId))
     return;
-  m_thumbs.resize(CandidateSlotCount(skin));
+  m_thumbs.resize(std::min(std::max(wanted, 0), CandidateSlotCount(skin)));
   LoadMarkPicture();
   SetWindowPos(nullptr, r.left, r.top, r.Width(), r.Height(), SWP_NOZORDER | SWP_NOACTIVATE);
-  ShowWindow(skin.present && wanted ? SW_SHOWNA : SW_HIDE);
+  ShowWindow(skin.present && wanted > 0 ? SW_SHOWNA : SW_HIDE);
   Invalidate(FALSE);
 }
 
@@ -71,7 +71,7 @@ void CCandidateStrip::Mark(int slot) {
 }
 
 RECT CCandidateStrip::SlotScreenRect(int slot) const {
-  SkinRect r = CandidateSlotRect(m_skin, slot);
+  SkinRect r = SlotRect(slot);
   POINT corners[2] = {{r.left, r.top}, {r.right, r.bottom}};
   if (m_hWnd) MapWindowPoints(m_hWnd, nullptr, corners, 2);
   return {corners[0].x, corners[0].y, corners[1].x, corners[1].y};
@@ -102,7 +102,7 @@ void CCandidateStrip::Paint(HDC dc) {
     const bool focused = ::GetFocus() == m_hWnd;
     for (int slot = 0; slot < static_cast<int>(m_thumbs.size()); ++slot) {
       if (!m_thumbs[slot]) continue;  // not arrived or failed: an empty slot, no box
-      const SkinRect r = CandidateSlotRect(m_skin, slot);
+      const SkinRect r = SlotRect(slot);
       if (slot == m_nMarked) {
         const int m = kCandidateMarkWidth;
         const Gdiplus::Rect frame(r.left - m, r.top - m, r.Width() + 2 * m, r.Height() + 2 * m);
@@ -160,7 +160,7 @@ bool CCandidateStrip::OnMessage(WndEvent& e) {
       return true;
     case WM_LBUTTONDOWN: {
       const POINT at = e.Point();
-      const int slot = CandidateSlotAt(m_skin, at.x, at.y);
+      const int slot = CandidateSlotAt(m_skin, at.x, at.y, static_cast<int>(m_thumbs.size()));
       if (!HasPicture(slot)) return true;
       SetFocus();
       Choose(slot);

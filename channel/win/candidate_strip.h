@@ -23,9 +23,9 @@ class CCandidateStrip : public CWnd {
   // Called with the slot to show, or -1 for the first picture.
   std::function<void(int slot)> m_onChoose;
 
-  // Creates the window (once) and lays it out from the skin; hidden when the
-  // skin has no strip or no candidates are wanted.
-  void Layout(CWnd* panel, const CandidateStripSkin& skin, COLORREF key, bool wanted);
+  // Creates the window (once) and lays it out from the skin for `wanted`
+  // thumbnails; hidden when the skin has no strip or none are wanted.
+  void Layout(CWnd* panel, const CandidateStripSkin& skin, COLORREF key, int wanted);
   // A new sentence: no thumbnails, nothing marked.
   void Clear();
   // Candidate `slot` arrived: its picture is decoded once into a thumbnail.
@@ -47,10 +47,11 @@ class CCandidateStrip : public CWnd {
   // The next slot with a picture from `from` in direction `step`, or `from`.
   int NextFilled(int from, int step) const;
   void LoadMarkPicture();
+  SkinRect SlotRect(int slot) const { return CandidateSlotRect(m_skin, slot, static_cast<int>(m_thumbs.size())); }
 
   CandidateStripSkin m_skin;
   COLORREF m_crKey = 0;
-  std::vector<std::unique_ptr<Gdiplus::Bitmap>> m_thumbs;  // one per slot; null while empty
+  std::vector<std::unique_ptr<Gdiplus::Bitmap>> m_thumbs;  // one per wanted slot; null while empty
   std::unique_ptr<Gdiplus::Bitmap> m_mark;                 // the marked frame's picture, if the skin has one
   int m_nMarked = -1;
   int m_nCursor = -1;  // the keyboard's slot

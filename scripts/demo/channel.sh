@@ -124,6 +124,7 @@ thumbnail() {
   sw=$(attr '<candidates ' width); sh=$(attr '<candidates ' height)
   tw=$(attr '<candidates ' thumbwidth); th=$(attr '<candidates ' thumbheight); gap=$(attr '<candidates ' gap)
   n=$(( (sw - 6 + gap) / (tw + gap) ))
+  [ $n -gt 3 ] && n=3  # the row of the three thumbnails a sentence asks for
   used=$(( n * tw + (n - 1) * gap ))
   echo $(( sl + (sw - used) / 2 + $1 * (tw + gap) + tw / 2 )) $(( st + (sh - th) / 2 + th / 2 ))
 }
