@@ -87,7 +87,6 @@ PanelState BlendRequest::Post(std::string sentence) {
     q.machineId = values_.machineId;
     q.silent = values_.silent;
     lastRequest_ = BuildBlendRequest(q);
-    OfferCandidates(q);
 
     if (!blendConnection_) {
       WriteLog("创建文字合成连接失败,重新创建");
@@ -112,6 +111,9 @@ PanelState BlendRequest::Post(std::string sentence) {
       lastReply_ = kExceptionReply;
       failure_ = PostFailure::NoTemplate;
     }
+    // The candidates go out once the service has answered, while the picture
+    // downloads: on a busy machine their rendering would slow this one's.
+    OfferCandidates(q);
     if (lastReply_ == kExceptionReply || aborted_) {
       state_ = Failed;
     } else {

@@ -50,10 +50,12 @@ double Percentile(std::vector<double> v, double p) {
   return v.empty() ? 0 : v[std::min(v.size() - 1, static_cast<size_t>(p * (v.size() - 1) + 0.5))];
 }
 
+// Sentences whose pools hold four templates (three further candidates each),
+// in turn: no sentence follows itself, so none takes the repeat rule.
 std::vector<std::string> Sentences(int count) {
-  const char* base[] = {"今天好累", "早上好呀", "晚安好梦", "谢谢你", "哈哈大笑", "好久不见", "我生气了", "加油", "在吗", "想你了"};
+  const char* base[] = {"今天好开心好累", "好开心好累好困", "早上好晚安加油", "哈哈好开心加油", "今天好累好困啊"};
   std::vector<std::string> out;
-  for (int i = 0; i < count; ++i) out.push_back(std::string(base[i % 10]) + std::to_string(i));
+  for (int i = 0; i < count; ++i) out.push_back(base[i % 5]);
   return out;
 }
 
@@ -158,6 +160,7 @@ struct Panel {
 struct Phase {
   std::vector<double> floor, written, first, all;
   int failed = 0;
+  size_t thumbnails = 0;  // in all sentences
 };
 
 BOOL CALLBACK FindPanel(HWND w, LPARAM l) {
@@ -178,9 +181,8 @@ BOOL CALLBACK FindView(HWND w, LPARAM l) {
 }
 
 // One run of the program with `candidates` further pictures per sentence.
-Phase RunProgram(const std::string& program, int candidates, const std::vector<std::string>& sentences,
-                 BlendRequest& request, taglib::TagIndex& index, const CandidateStripSkin& skin) {
-  Phase phase;
+void RunProgram(const std::string& program, int candidates, const std::vector<std::string>& sentences,
+                BlendRequest& request, taglib::TagIndex& index, const CandidateStripSkin& skin, Phase& phase) {
   HKEY key;
   if (RegCreateKeyExW(HKEY_CURRENT_USER, L"Software\\RUVO\\zunpa\\config", 0, nullptr, 0, KEY_SET_VALUE, nullptr, &key,
                       nullptr) == ERROR_SUCCESS) {
@@ -198,8 +200,8 @@ Phase RunProgram(const std::string& program, int candidates, const std::vector<s
   if (!panel.panel) {
     std::fprintf(stderr, "the picture chat panel did not open\n");
     wintest::Kill(p);
-    phase.failed = static_cast<int>(sentences.size());
-    return phase;
+    phase.failed += static_cast<int>(sentences.size());
+    return;
   }
   panel.input = GetDlgItem(panel.panel, 1006);
   panel.strip = GetDlgItem(panel.panel, 1020);
@@ -212,6 +214,7 @@ Phase RunProgram(const std::string& program, int candidates, const std::vector<s
     phase.floor.push_back(NowMs() - begin);
     // The thumbnails this sentence gets: the same library, the same first retrieval.
     const size_t thumbnails = candidates ? taglib::NextCandidatePositions(index, candidates).size() : 0;
+    phase.thumbnails += thumbnails;
 
     PageContent before;
     NewestPage(before);
@@ -242,11 +245,11 @@ Phase RunProgram(const std::string& program, int candidates, const std::vector<s
     if (!(shown && strip)) ++phase.failed;
   }
   wintest::CloseMainWindowAndWait(p, 10000);
-  return phase;
 }
 
 void Report(const char* name, const Phase& phase) {
-  std::printf("%s: failed %d\n", name, phase.failed);
+  std::printf("%s: failed %d, thumbnails per sentence %.2f\n", name, phase.failed,
+              phase.floor.empty() ? 0.0 : double(phase.thumbnails) / double(phase.floor.size()));
   std::printf("  client alone (floor):   median %.1f ms, p90 %.1f ms\n", Median(phase.floor),
               Percentile(phase.floor, 0.9));
   std::printf("  Enter to page written:  median %.1f ms, p90 %.1f ms\n", Median(phase.written),
@@ -294,12 +297,15 @@ int wmain(int argc, wchar_t** argv) {
   if (reader.LoadFile(folder + "config.xml")) ReadPanelSkin(reader, folder, kChannelChat, skin);
 
   SetEnvironmentVariableW(L"ZUNPA_SERVICE_ADDRESS", Wide(service).c_str());
-  // Different sentences per run, so that neither run repeats the other's.
-  std::vector<std::string> none = Sentences(count), three;
-  for (const std::string& s : Sentences(count)) three.push_back(s + "a");
-  Phase without = RunProgram(program, 0, none, request, index, skin.candidates);
-  Phase with = RunProgram(program, 3, three, request, index, skin.candidates);
-  std::printf("sentences %d per run\n", count);
+  // The two settings take turns in rounds of ten sentences, so that a change
+  // in the machine's load falls on both.
+  Phase without, with;
+  for (int done = 0; done < count; done += 10) {
+    const std::vector<std::string> round = Sentences(std::min(10, count - done));
+    RunProgram(program, 0, round, request, index, skin.candidates, without);
+    RunProgram(program, 3, round, request, index, skin.candidates, with);
+  }
+  std::printf("sentences %d per setting, in rounds of 10\n", count);
   Report("no candidates (N = 0)", without);
   Report("three candidates (N = 3)", with);
   std::printf("N = 3, all painted / first painted (medians): %.2f (goal at most 1.3)\n",

@@ -2,6 +2,7 @@
 
 #include <process.h>
 
+#include "channel/win/picture_decode.h"
 #include "common/log.h"
 #include "common/syserror.h"
 
@@ -15,11 +16,14 @@ struct FetchWork {
 }  // namespace
 
 std::shared_ptr<CandidateFetch> CandidateFetch::Start(std::shared_ptr<BlendRequest> request,
-                                                      std::vector<CandidatePicture> candidates, HWND panel, Talk talk) {
+                                                      std::vector<CandidatePicture> candidates, SIZE thumbnail,
+                                                      HWND panel, Talk talk) {
   if (!request) return nullptr;
   std::shared_ptr<CandidateFetch> fetch(new CandidateFetch);
   fetch->request_ = std::move(request);
   fetch->candidates_ = std::move(candidates);
+  fetch->thumbnails_.resize(fetch->candidates_.size());
+  fetch->thumbnailSize_ = thumbnail;
   fetch->panel_ = panel;
   fetch->talk_ = std::move(talk);
   for (size_t slot = 0; slot < fetch->candidates_.size(); ++slot) {
@@ -30,6 +34,7 @@ std::shared_ptr<CandidateFetch> CandidateFetch::Start(std::shared_ptr<BlendReque
       delete work;
       continue;
     }
+    SetThreadPriority(thread, THREAD_PRIORITY_BELOW_NORMAL);
     fetch->threads_.push_back(thread);
   }
   return fetch->threads_.empty() ? nullptr : fetch;
@@ -43,7 +48,14 @@ unsigned __stdcall CandidateFetch::Fetch(void* parameter) {
   std::unique_ptr<FetchWork> work(static_cast<FetchWork*>(parameter));
   CandidateFetch& fetch = *work->fetch;
   try {
-    const bool arrived = fetch.request_->FetchCandidate(fetch.candidates_[work->slot]);
+    const size_t slot = work->slot;
+    bool arrived = fetch.request_->FetchCandidate(fetch.candidates_[slot]);
+    if (arrived) {
+      std::unique_ptr<Gdiplus::Bitmap> picture = DecodePictureFile(fetch.candidates_[slot].file);
+      if (picture)
+        fetch.thumbnails_[slot] = ThumbnailOnWhite(*picture, fetch.thumbnailSize_.cx, fetch.thumbnailSize_.cy);
+      arrived = fetch.thumbnails_[slot] != nullptr;
+    }
     fetch.talk_([&] {
       if (fetch.panel_) SendMessageW(fetch.panel_, kMsgCandidateDone, work->slot, arrived ? 1 : 0);
     });
@@ -51,6 +63,10 @@ unsigned __stdcall CandidateFetch::Fetch(void* parameter) {
     WriteLog(Fmt("FetchCandidate %s", LastErrorText().c_str()));
   }
   return 0;
+}
+
+std::unique_ptr<Gdiplus::Bitmap> CandidateFetch::TakeThumbnail(size_t slot) {
+  return slot < thumbnails_.size() ? std::move(thumbnails_[slot]) : nullptr;
 }
 
 void CandidateFetch::Wait(ULONGLONG deadline) const {

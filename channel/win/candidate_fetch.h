@@ -3,6 +3,7 @@
 #pragma once
 
 #include <windows.h>
+#include <gdiplus.h>
 
 #include <functional>
 #include <memory>
@@ -20,12 +21,17 @@ class CandidateFetch {
   using Talk = std::function<void(const std::function<void()>&)>;
 
   // Starts a thread per candidate (worker thread). Null when none could start.
+  // Each thread fetches its picture and makes its thumbnail of `thumbnail`
+  // size, at a lower priority than the sentence's own worker.
   static std::shared_ptr<CandidateFetch> Start(std::shared_ptr<BlendRequest> request,
-                                               std::vector<CandidatePicture> candidates, HWND panel, Talk talk);
+                                               std::vector<CandidatePicture> candidates, SIZE thumbnail, HWND panel,
+                                               Talk talk);
   ~CandidateFetch();
 
   // Window thread, once the candidate's message came.
   const CandidatePicture* At(size_t slot) const { return slot < candidates_.size() ? &candidates_[slot] : nullptr; }
+  // The candidate's thumbnail, handed over once (null when it has none).
+  std::unique_ptr<Gdiplus::Bitmap> TakeThumbnail(size_t slot);
   // Waits for the threads until the deadline, handling sent messages.
   void Wait(ULONGLONG deadline) const;
 
@@ -35,6 +41,8 @@ class CandidateFetch {
 
   std::shared_ptr<BlendRequest> request_;
   std::vector<CandidatePicture> candidates_;
+  std::vector<std::unique_ptr<Gdiplus::Bitmap>> thumbnails_;  // one per candidate
+  SIZE thumbnailSize_ = {};
   HWND panel_ = nullptr;
   Talk talk_;
   std::vector<HANDLE> threads_;

@@ -28,12 +28,11 @@ SkinRect CzunpaDlgChnnlFunc::PictureArea() const {
 void CzunpaDlgChnnlFunc::LayoutCandidates() {
   m_strip.m_onChoose = [this](int slot) { ShowCandidate(slot); };
   m_strip.Layout(this, m_skin.candidates, m_crKey, WantedCandidates());
-  if (m_pWorker) m_pWorker->SetCandidateCount(WantedCandidates());
+  if (m_pWorker) m_pWorker->SetCandidateCount(WantedCandidates(), m_strip.ThumbnailSize());
 }
 
 void CzunpaDlgChnnlFunc::OnCandidateDone(size_t slot, bool arrived) {
-  const CandidatePicture* candidate = m_pWorker ? m_pWorker->Candidate(slot) : nullptr;
-  if (arrived && candidate && !candidate->file.empty()) m_strip.SetPicture(static_cast<int>(slot), candidate->file);
+  if (arrived && m_pWorker) m_strip.SetThumbnail(static_cast<int>(slot), m_pWorker->TakeThumbnail(slot));
 }
 
 void CzunpaDlgChnnlFunc::ShowCandidate(int slot) {

@@ -10,21 +10,6 @@ constexpr UINT kStripId = 1020;
 
 Gdiplus::Rect ToGdi(const SkinRect& r) { return {r.left, r.top, r.Width(), r.Height()}; }
 
-// The picture scaled to fit the thumbnail (aspect kept, centred) on white.
-std::unique_ptr<Gdiplus::Bitmap> MakeThumbnail(Gdiplus::Bitmap& picture, int width, int height) {
-  auto thumb = std::make_unique<Gdiplus::Bitmap>(width, height, PixelFormat24bppRGB);
-  if (thumb->GetLastStatus() != Gdiplus::Ok) return nullptr;
-  Gdiplus::Graphics g(thumb.get());
-  g.Clear(Gdiplus::Color(255, 255, 255, 255));
-  g.SetInterpolationMode(Gdiplus::InterpolationModeHighQualityBicubic);
-  const double scale = std::min(static_cast<double>(width) / picture.GetWidth(),
-                                static_cast<double>(height) / picture.GetHeight());
-  const int w = std::max(1, static_cast<int>(picture.GetWidth() * scale));
-  const int h = std::max(1, static_cast<int>(picture.GetHeight() * scale));
-  g.DrawImage(&picture, Gdiplus::Rect((width - w) / 2, (height - h) / 2, w, h));
-  return thumb;
-}
-
 }  // namespace
 
 CCandidateStrip::~CCandidateStrip() {
@@ -54,10 +39,9 @@ void CCandidateStrip::Clear() {
   if (m_hWnd) Invalidate(FALSE);
 }
 
-void CCandidateStrip::SetPicture(int slot, const std::string& gbkPath) {
-  if (slot < 0 || slot >= static_cast<int>(m_thumbs.size())) return;
-  if (std::unique_ptr<Gdiplus::Bitmap> picture = DecodePictureFile(gbkPath))
-    m_thumbs[slot] = MakeThumbnail(*picture, m_skin.thumbWidth, m_skin.thumbHeight);
+void CCandidateStrip::SetThumbnail(int slot, std::unique_ptr<Gdiplus::Bitmap> thumbnail) {
+  if (slot < 0 || slot >= static_cast<int>(m_thumbs.size()) || !thumbnail) return;
+  m_thumbs[slot] = std::move(thumbnail);
   if (m_hWnd) Invalidate(FALSE);
 }
 

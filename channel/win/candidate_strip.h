@@ -28,8 +28,10 @@ class CCandidateStrip : public CWnd {
   void Layout(CWnd* panel, const CandidateStripSkin& skin, COLORREF key, int wanted);
   // A new sentence: no thumbnails, nothing marked.
   void Clear();
-  // Candidate `slot` arrived: its picture is decoded once into a thumbnail.
-  void SetPicture(int slot, const std::string& gbkPath);
+  // The thumbnail size of the skin.
+  SIZE ThumbnailSize() const { return {m_skin.thumbWidth, m_skin.thumbHeight}; }
+  // Candidate `slot` arrived: its thumbnail (decoded once, on its own thread).
+  void SetThumbnail(int slot, std::unique_ptr<Gdiplus::Bitmap> thumbnail);
   bool HasPicture(int slot) const;
   // The marked thumbnail (-1: the first picture is shown).
   void Mark(int slot);

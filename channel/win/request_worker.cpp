@@ -187,13 +187,14 @@ void RequestWorker::OfferCandidates(const std::shared_ptr<Run>& run) {
   std::weak_ptr<Run> weak = run;
   const HWND panel = job_->windows.panel;
   std::weak_ptr<BlendRequest> request = request_;
-  request_->SetCandidates(candidateCount_, [request, weak, panel](std::vector<CandidatePicture> candidates) {
+  const SIZE thumbnail = thumbnailSize_;
+  request_->SetCandidates(candidateCount_, [request, weak, panel, thumbnail](std::vector<CandidatePicture> candidates) {
     std::shared_ptr<Run> run = weak.lock();
     if (!run || run->cancelled) return;
     auto talk = [weak](const std::function<void()>& message) {
       if (std::shared_ptr<Run> run = weak.lock()) run->Talk(message);
     };
-    std::shared_ptr<CandidateFetch> fetch = CandidateFetch::Start(request.lock(), std::move(candidates), panel, talk);
+    std::shared_ptr<CandidateFetch> fetch = CandidateFetch::Start(request.lock(), std::move(candidates), thumbnail, panel, talk);
     std::lock_guard<std::mutex> lock(run->fetchLock);
     run->fetch = std::move(fetch);
   });
@@ -208,6 +209,11 @@ std::shared_ptr<CandidateFetch> RequestWorker::Candidates(const std::shared_ptr<
 void RequestWorker::StopCandidates() {
   if (job_->run) job_->run->cancelled = true;
   request_->AbortCandidates();
+}
+
+std::unique_ptr<Gdiplus::Bitmap> RequestWorker::TakeThumbnail(size_t slot) {
+  std::shared_ptr<CandidateFetch> fetch = Candidates(job_->run);
+  return fetch ? fetch->TakeThumbnail(slot) : nullptr;
 }
 
 const CandidatePicture* RequestWorker::Candidate(size_t slot) const {

@@ -354,7 +354,8 @@ TEST(BlendRequest, AnAbortedRequestSendsNothingMoreAndSaysNothing) {
 }  // namespace
 
 // Further candidates: their requests are the bytes the sentence's repeats
-// send, they go out before the sentence's own request, and a fetched one can
+// send, they go out once the sentence's own request was answered (while its
+// picture downloads), and a fetched one can
 // become the picture that copy, save and replace-text act on.
 TEST(BlendRequest, CandidatesSendWhatRepeatsSend) {
   taglib::SetRetrievalClock([] { return int64_t{1000}; });
@@ -375,10 +376,11 @@ TEST(BlendRequest, CandidatesSendWhatRepeatsSend) {
     });
     request.SetupEndpoints(Addresses());
     std::vector<CandidatePicture> offered;
-    size_t sentBefore = 0;
+    size_t sentBefore = 0, filesBefore = 1;
     request.SetCandidates(3, [&](std::vector<CandidatePicture> candidates) {
       offered = std::move(candidates);
       sentBefore = road.wire.sent.size();
+      filesBefore = request.DownloadedFiles().size();
     });
     road.wire.answer = [channel](const std::string& object, std::string& reply) {
       std::string tid = object.substr(object.find("&tid=") + 5, 1);
@@ -387,7 +389,8 @@ TEST(BlendRequest, CandidatesSendWhatRepeatsSend) {
     };
     ASSERT_EQ(request.Post("K"), Done);
     ASSERT_EQ(offered.size(), 3u);
-    EXPECT_EQ(sentBefore, 0u) << "the candidates are handed over before the sentence's own request";
+    EXPECT_EQ(sentBefore, 1u) << "the candidates are handed over once the sentence's own request was answered";
+    EXPECT_EQ(filesBefore, 0u) << "and before its picture downloads";
     const CandidatePicture first = request.ShownPicture();
 
     request.SetCandidates(0, nullptr);
