@@ -87,6 +87,7 @@ PanelState BlendRequest::Post(std::string sentence) {
     q.machineId = values_.machineId;
     q.silent = values_.silent;
     lastRequest_ = BuildBlendRequest(q);
+    OfferCandidates(q);  // side by side with this one
 
     if (!blendConnection_) {
       WriteLog("创建文字合成连接失败,重新创建");
@@ -111,9 +112,6 @@ PanelState BlendRequest::Post(std::string sentence) {
       lastReply_ = kExceptionReply;
       failure_ = PostFailure::NoTemplate;
     }
-    // The candidates go out once the service has answered, while the picture
-    // downloads: on a busy machine their rendering would slow this one's.
-    OfferCandidates(q);
     if (lastReply_ == kExceptionReply || aborted_) {
       state_ = Failed;
     } else {

@@ -89,8 +89,7 @@ class BlendRequest {
   PanelState Post(std::string sentence);
 
   // Further candidates per sentence (0: none). With some, Post hands their
-  // requests to `ready` (on its own thread) once the service answered its own
-  // request, before it downloads the picture.
+  // requests to `ready` (on its own thread) before it sends its own request.
   using CandidatesReady = std::function<void(std::vector<CandidatePicture>)>;
   void SetCandidates(int count, CandidatesReady ready) {
     candidateCount_ = count;

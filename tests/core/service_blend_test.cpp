@@ -354,8 +354,7 @@ TEST(BlendRequest, AnAbortedRequestSendsNothingMoreAndSaysNothing) {
 }  // namespace
 
 // Further candidates: their requests are the bytes the sentence's repeats
-// send, they go out once the sentence's own request was answered (while its
-// picture downloads), and a fetched one can
+// send, they go out side by side with the sentence's own request, and a fetched one can
 // become the picture that copy, save and replace-text act on.
 TEST(BlendRequest, CandidatesSendWhatRepeatsSend) {
   taglib::SetRetrievalClock([] { return int64_t{1000}; });
@@ -389,8 +388,8 @@ TEST(BlendRequest, CandidatesSendWhatRepeatsSend) {
     };
     ASSERT_EQ(request.Post("K"), Done);
     ASSERT_EQ(offered.size(), 3u);
-    EXPECT_EQ(sentBefore, 1u) << "the candidates are handed over once the sentence's own request was answered";
-    EXPECT_EQ(filesBefore, 0u) << "and before its picture downloads";
+    EXPECT_EQ(sentBefore, 0u) << "the candidates are handed over before the sentence's own request";
+    EXPECT_EQ(filesBefore, 0u);
     const CandidatePicture first = request.ShownPicture();
 
     request.SetCandidates(0, nullptr);
