@@ -134,7 +134,7 @@ bool BlendRequest::DownLoadFile(const std::string& addresses) {
     addresses_.clear();
     if (addresses.empty()) return true;
     std::string address = FirstAddress(addresses);
-    std::string file;
+    const std::string file = DownloadFileName(values_.tempFolder, ++downloadCounter_, channel_, address);
     if (!FetchPicture(address, file, true)) return false;
     files_.push_back(file);
     addresses_.push_back(address);
@@ -145,8 +145,7 @@ bool BlendRequest::DownLoadFile(const std::string& addresses) {
   }
 }
 
-bool BlendRequest::FetchPicture(const std::string& address, std::string& file, bool tellUser) {
-  file = DownloadFileName(values_.tempFolder, ++downloadCounter_, channel_, address);
+bool BlendRequest::FetchPicture(const std::string& address, const std::string& file, bool tellUser) {
   // A file of this name from an earlier request or run is never taken for the new picture.
   bool unwritable = !MakeRoomForFile(file);
   std::string error;

@@ -149,9 +149,9 @@ class BlendRequest {
   void FindTemplate(std::string& sentence, std::string& templateId, std::string& resultKind, std::string& keywords);
   // The candidates' requests: the query with each further template in place of the found one.
   void OfferCandidates(const BlendQuery& query);
-  // Downloads the address into the next numbered file and checks that a picture came.
+  // Downloads the address into the file and checks that a picture came.
   // `tellUser`: a temp folder that takes no file is told in the failure box.
-  bool FetchPicture(const std::string& address, std::string& file, bool tellUser);
+  bool FetchPicture(const std::string& address, const std::string& file, bool tellUser);
 
   Channel channel_;
   ClientValues values_;
@@ -171,7 +171,8 @@ class BlendRequest {
   bool reuse_ = false;
   std::string savedTemplateId_, savedKeywords_, savedResultKind_;
   std::string maximumLength_ = "15";
-  std::atomic<int> downloadCounter_{0};
+  int downloadCounter_ = 0;
+  std::atomic<int> candidateCounter_{0};  // numbers the candidates' pictures ("c1-YU.png", ...)
   int candidateCount_ = 0;
   CandidatesReady candidatesReady_;
   std::vector<HttpConnection*> candidateConnections_;  // running candidate requests (under connectionLock_)

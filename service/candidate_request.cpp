@@ -50,7 +50,8 @@ bool BlendRequest::FetchCandidate(CandidatePicture& candidate) {
     std::string address = reply;
     if (channel_ == LIWU) SplitGiftReply(reply, address, candidate.templateId, candidate.maximumLength);
     address = FirstAddress(address);
-    std::string file;
+    // Numbered apart from the sentence's own pictures, which keep their numbers.
+    const std::string file = DownloadFileName(values_.tempFolder + "c", ++candidateCounter_, channel_, address);
     if (address.empty() || !FetchPicture(address, file, false)) return false;
     candidate.file = file;
     candidate.address = address;

@@ -400,6 +400,8 @@ TEST(BlendRequest, CandidatesSendWhatRepeatsSend) {
 
     ASSERT_TRUE(request.FetchCandidate(offered[1]));
     EXPECT_EQ(offered[1].address, "http://service/files/" + offered[1].templateId + ".png");
+    EXPECT_EQ(offered[1].file, Road::Values().tempFolder + "c1-" + (channel == TUYU ? "YU" : "LI") + ".png")
+        << "numbered apart from the sentence's own pictures";
     request.ShowCandidate(offered[1]);
     EXPECT_EQ(request.DownloadedFiles(), std::vector<std::string>{offered[1].file});
     if (channel == LIWU) {

@@ -808,7 +808,8 @@ TEST_F(ChannelProgramTest, ReplaceTextSendsTheNewSentenceOnTheGiftTemplate) {
   EXPECT_EQ(requests(), before + 1) << "a cancelled dialog sends nothing";
   // ... and takes the next sentence.
   Send(panel, "新年快乐");
-  EXPECT_TRUE(wintest::WaitFor([&] { return requests() == before + 2; }, 20000));
+  // (and its further candidates beside it)
+  EXPECT_TRUE(wintest::WaitFor([&] { return requests() >= before + 2; }, 20000));
   WaitForResult(kGift);
   ASSERT_TRUE(wintest::WaitFor([&] { return IsWindowEnabled(GetDlgItem(panel, 1010)); }, 20000));
 
