@@ -14,6 +14,7 @@ void ReadPanelSkin(CXmlReader& reader, const std::string& skinFolder, int channe
   ReadButton("bncopy", skin.bncopy, reader);
   ReadButton("bnsave", skin.bnsave, reader);
   ReadButton("bnextxt", skin.bnextxt, reader);
+  ReadCandidateStripSkin(reader, skinFolder, skin.candidates);
   if (reader.FindNextChild(channel == kChannelGift ? "li" : "yu")) {
     reader.EnterElement();
     skin.loading = reader.GetAttribute("loading");

@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <string>
 
+#include "channel/candidate_strip_layout.h"
 #include "channel/channel_frame_layout.h"
 #include "skin/skin_layout.h"
 #include "xml/xml_reader.h"
@@ -18,6 +19,7 @@ struct ChannelPanelSkin {
   SkinRect web, txtbox;            // page view and input box
   SkinButton bnsend, bncopy, bnsave, bnextxt;
   std::string loading;             // the "loading" attribute of "yu" / "li" (relative to the skin folder)
+  CandidateStripSkin candidates;   // the strip of further pictures (none when the skin has no element)
 };
 
 // Reads the panel's part of section "channel" for `channel`. A missing

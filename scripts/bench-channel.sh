@@ -2,7 +2,9 @@
 # From Enter to the picture painted under Wine (Xvfb with xcompmgr), zunpa.exe's
 # picture chat (or gift) panel against the client alone (blend request, WinInet
 # and the download in one process) as the floor, sentence by sentence in one
-# run, against the loopback stand-in.  Usage: scripts/bench-channel.sh [sentences] [gift]
+# run, against the loopback stand-in; the program runs without further
+# candidates and with three, in turns, and with three Enter to every thumbnail
+# of the strip painted is timed too.  Usage: scripts/bench-channel.sh [sentences] [gift]
 set -e
 count=${1:-50}
 channel=${2:-chat}

@@ -14,6 +14,11 @@ std::string TempFolderFailureText(const std::string& tempFolder) {
          "\n请检查磁盘是否已满、这个文件夹是否可以写入（是否只读、是否被其他程序占用），然后再发送一次。";
 }
 
+std::string EscapedKeywords(std::string text) {
+  if (text.size() > 1 && text.back() == ';') text.pop_back();
+  return EncodeUTF8(text);
+}
+
 BlendRequest::BlendRequest(Channel channel, ClientValues values, SentenceLookup* lookup)
     : channel_(channel),
       values_(std::move(values)),
@@ -59,9 +64,7 @@ void BlendRequest::FindTemplate(std::string& sentence, std::string& templateId, 
     WriteLog(Fmt(channel_ == TUYU ? "获取图聊模板ID失败，ErrCode %d" : "获取图礼模板ID失败，ErrCode %d", id));
   } else {
     kind = lookup_->ResultKind();
-    std::string text = lookup_->Keywords();
-    if (text.size() > 1 && text.back() == ';') text.pop_back();
-    keywords = EncodeUTF8(text);
+    keywords = EscapedKeywords(lookup_->Keywords());
   }
   if (lookup_) lookup_->MaskBannedPhrases(sentence);
   templateId = std::to_string(id);
@@ -89,6 +92,7 @@ PanelState BlendRequest::Post(std::string sentence) {
     q.machineId = values_.machineId;
     q.silent = values_.silent;
     lastRequest_ = BuildBlendRequest(q);
+    OfferCandidates(q);  // side by side with this one
 
     if (!blendConnection_) {
       WriteLog("创建文字合成连接失败,重新创建");
@@ -135,27 +139,8 @@ bool BlendRequest::DownLoadFile(const std::string& addresses) {
     addresses_.clear();
     if (addresses.empty()) return true;
     std::string address = FirstAddress(addresses);
-    ++downloadCounter_;
-    std::string file = DownloadFileName(values_.tempFolder, downloadCounter_, channel_, address);
-    // A file of this name from an earlier request or run is never taken for the new picture.
-    bool unwritable = !MakeRoomForFile(file);
-    std::string error;
-    bool downloaded = !unwritable && download_ && download_(address, file, downloadLimitMs_, error);
-    // What arrived must be a picture (not an error page behind a good address, say).
-    if (downloaded) {
-      PictureFormat format = ReadPictureFile(file).format;
-      unwritable = format == PictureFormat::Missing;  // reported done, nothing written
-      downloaded = IsPicture(format);
-      if (!downloaded) RemoveFile(file);
-    }
-    if (!downloaded) {
-      WriteLog("DownLoadFile    下载融和结果失败");
-      if (unwritable) {
-        WriteLog(Fmt("DownLoadFile 无法写入文件 %s", file.c_str()));
-        if (box_ && !aborted_) box_(TempFolderFailureText(values_.tempFolder));
-      }
-      return false;
-    }
+    const std::string file = DownloadFileName(values_.tempFolder, ++downloadCounter_, channel_, address);
+    if (!FetchPicture(address, file, true)) return false;
     files_.push_back(file);
     addresses_.push_back(address);
     return true;
@@ -165,11 +150,34 @@ bool BlendRequest::DownLoadFile(const std::string& addresses) {
   }
 }
 
+bool BlendRequest::FetchPicture(const std::string& address, const std::string& file, bool tellUser) {
+  // A file of this name from an earlier request or run is never taken for the new picture.
+  bool unwritable = !MakeRoomForFile(file);
+  std::string error;
+  bool downloaded = !unwritable && download_ && download_(address, file, downloadLimitMs_, error);
+  // What arrived must be a picture (not an error page behind a good address, say).
+  if (downloaded) {
+    PictureFormat format = ReadPictureFile(file).format;
+    unwritable = format == PictureFormat::Missing;  // reported done, nothing written
+    downloaded = IsPicture(format);
+    if (!downloaded) RemoveFile(file);
+  }
+  if (!downloaded) {
+    WriteLog("DownLoadFile    下载融和结果失败");
+    if (unwritable) {
+      WriteLog(Fmt("DownLoadFile 无法写入文件 %s", file.c_str()));
+      if (tellUser && box_ && !aborted_) box_(TempFolderFailureText(values_.tempFolder));
+    }
+  }
+  return downloaded;
+}
+
 void BlendRequest::Abort() {
   aborted_ = true;
   std::lock_guard<std::mutex> lock(connectionLock_);
   if (blendConnection_) blendConnection_->Abort();
   if (usageConnection_) usageConnection_->Abort();
+  for (HttpConnection* candidate : candidateConnections_) candidate->Abort();
 }
 
 void BlendRequest::Resume() {

@@ -31,6 +31,23 @@ class SentenceLookup {
   virtual std::string Keywords() const = 0;
   // Banned phrases become stars, in place.
   virtual void MaskBannedPhrases(std::string& sentence) = 0;
+  // Of the last successful retrieval: at most `wanted` further templates (id
+  // and keyword text), those that asking again with the sentence would give.
+  struct Template {
+    int id;
+    std::string keywords;
+  };
+  virtual std::vector<Template> NextTemplates(int wanted) const { return {}; }
+};
+
+// A further candidate picture of a sentence: the request a repeat of the
+// sentence would send for its template and, once fetched, its picture.
+struct CandidatePicture {
+  std::string request;
+  std::string templateId;     // decimal; picture gift: as the reply names it
+  std::string keywords;       // escaped
+  std::string file, address;  // the downloaded picture; empty until it arrived
+  std::string maximumLength;  // picture gift: from the reply
 };
 
 // Values of the configuration (process-wide values of the program).
@@ -46,6 +63,9 @@ struct ClientValues {
 
 // What the user is told when the temp folder takes no file (pictures, pages).
 std::string TempFolderFailureText(const std::string& tempFolder);
+
+// The keyword text of a retrieval as it travels: without its last ";", escaped.
+std::string EscapedKeywords(std::string text);
 
 using Downloader = std::function<bool(const std::string& address, const std::string& file, unsigned limitMs,
                                       std::string& error)>;
@@ -67,6 +87,24 @@ class BlendRequest {
   // The road of one sentence (a sentence that passed CheckSentence). Returns
   // the new state; the picture is DownloadedFiles()[0] when it is Done.
   PanelState Post(std::string sentence);
+
+  // Further candidates per sentence (0: none). With some, Post hands their
+  // requests to `ready` (on its own thread) before it sends its own request.
+  using CandidatesReady = std::function<void(std::vector<CandidatePicture>)>;
+  void SetCandidates(int count, CandidatesReady ready) {
+    candidateCount_ = count;
+    candidatesReady_ = std::move(ready);
+  }
+  // From any thread: sends a candidate's request on a connection of its own
+  // and downloads its picture (no failure box). True when it is on disk.
+  bool FetchCandidate(CandidatePicture& candidate);
+  // From any thread: the candidate requests on their way fail at once.
+  void AbortCandidates();
+  // While nothing runs: the candidate becomes the picture that copy, save and
+  // replace-text act on (picture gift: its template and maximum length too).
+  void ShowCandidate(const CandidatePicture& candidate);
+  // The shown picture as a candidate (to show it again later); no file when none.
+  CandidatePicture ShownPicture() const;
 
   // The usage report (once per run); the reply is ignored and returned.
   std::string SendUsageReport();
@@ -109,6 +147,11 @@ class BlendRequest {
 
  private:
   void FindTemplate(std::string& sentence, std::string& templateId, std::string& resultKind, std::string& keywords);
+  // The candidates' requests: the query with each further template in place of the found one.
+  void OfferCandidates(const BlendQuery& query);
+  // Downloads the address into the file and checks that a picture came.
+  // `tellUser`: a temp folder that takes no file is told in the failure box.
+  bool FetchPicture(const std::string& address, const std::string& file, bool tellUser);
 
   Channel channel_;
   ClientValues values_;
@@ -129,6 +172,10 @@ class BlendRequest {
   std::string savedTemplateId_, savedKeywords_, savedResultKind_;
   std::string maximumLength_ = "15";
   int downloadCounter_ = 0;
+  std::atomic<int> candidateCounter_{0};  // numbers the candidates' pictures ("c1-YU.png", ...)
+  int candidateCount_ = 0;
+  CandidatesReady candidatesReady_;
+  std::vector<HttpConnection*> candidateConnections_;  // running candidate requests (under connectionLock_)
   std::vector<std::string> files_, addresses_;
   std::string lastRequest_, lastReply_;
   PostFailure failure_ = PostFailure::None;

@@ -1,7 +1,10 @@
 // From Enter to the picture painted: zunpa.exe's picture chat panel against
 // the client alone (the blend request with the same tag library, WinInet and
 // the download, in this process) as the floor, alternating sentence by
-// sentence in one run against the same stand-in service.
+// sentence in one run against the same stand-in service. The program runs
+// without further candidates (profile config\candidates = 0) and with three,
+// in turns of ten sentences, and with three Enter to every thumbnail painted
+// is timed beside Enter to the first picture painted.
 //   channel_road_bench <zunpa.exe> <library folder GT\ or GP\> <service address> [sentences] [gift]
 // The program is started with ZUNPA_SERVICE_ADDRESS set; its panel is opened
 // with a real click, each sentence is put into the input box and sent with a
@@ -18,20 +21,26 @@
 #include <vector>
 
 #include "bench_support.h"
+#include "channel/channel_panel_layout.h"
 #include "channel/page_reader.h"
 #include "channel/win/picture_decode.h"
 #include "service/blend_request.h"
 #include "service/tag_lookup.h"
+#include "taglib/candidate_choice.h"
 #include "taglib/tag_index.h"
 #include "win/afx.h"
+#include "xml/xml_reader.h"
 
 namespace {
 
+// Picture chat sentences whose pools hold four templates (three further
+// candidates each), in turn: no sentence follows itself, so none takes the
+// repeat rule.
 std::vector<std::string> Sentences(int count, bool gift) {
-  const char* chat[] = {"今天好累", "早上好呀", "晚安好梦", "谢谢你", "哈哈大笑", "好久不见", "我生气了", "加油", "在吗", "想你了"};
+  const char* chat[] = {"今天好开心好累", "好开心好累好困", "早上好晚安加油", "哈哈好开心加油", "今天好累好困啊"};
   const char* wishes[] = {"生日快乐", "新年快乐", "送你一束花", "恭喜发财", "一路平安", "中秋快乐", "圣诞快乐", "祝你好运", "天天开心", "节日快乐"};
   std::vector<std::string> out;
-  for (int i = 0; i < count; ++i) out.push_back(std::string((gift ? wishes : chat)[i % 10]) + std::to_string(i));
+  for (int i = 0; i < count; ++i) out.push_back(gift ? wishes[i % 10] : chat[i % 5]);
   return out;
 }
 
@@ -109,17 +118,119 @@ bool Painted(HWND view, Gdiplus::Bitmap& picture) {
   return same;
 }
 
+// The first `count` thumbnails of the strip show pictures (many colours, not the plain tray).
+bool ThumbnailsPainted(HWND strip, const CandidateStripSkin& skin, size_t count) {
+  RECT s;
+  GetWindowRect(strip, &s);
+  HDC screen = GetDC(nullptr);
+  bool all = true;
+  for (size_t slot = 0; slot < count && all; ++slot) {
+    SkinRect r = CandidateSlotRect(skin, static_cast<int>(slot), static_cast<int>(count));
+    std::vector<COLORREF> colours;
+    for (int y = r.top + 2; y < r.bottom - 2 && colours.size() <= 12; y += 5)
+      for (int x = r.left + 2; x < r.right - 2 && colours.size() <= 12; x += 5) {
+        COLORREF c = GetPixel(screen, s.left + x, s.top + y);
+        if (std::find(colours.begin(), colours.end(), c) == colours.end()) colours.push_back(c);
+      }
+    all = colours.size() > 12;
+  }
+  ReleaseDC(nullptr, screen);
+  return all;
+}
+
+struct Phase {
+  std::vector<double> floor, written, first, all;
+  int failed = 0;
+  size_t thumbnails = 0;  // in all sentences
+};
+
+// One run of the program with `candidates` further pictures per sentence.
+void RunProgram(const std::string& program, bool gift, int candidates, const std::vector<std::string>& sentences,
+                BlendRequest& request, taglib::TagIndex& index, const CandidateStripSkin& skin, Phase& phase) {
+  const char* mark = gift ? "LI" : "YU";
+  HKEY key;
+  if (RegCreateKeyExW(HKEY_CURRENT_USER, L"Software\\RUVO\\zunpa\\config", 0, nullptr, 0, KEY_SET_VALUE, nullptr, &key,
+                      nullptr) == ERROR_SUCCESS) {
+    DWORD value = static_cast<DWORD>(candidates);
+    RegSetValueExW(key, L"candidates", 0, REG_DWORD, reinterpret_cast<const BYTE*>(&value), sizeof value);
+    RegCloseKey(key);
+  }
+  wintest::Process p = wintest::Start(program, "");
+  bench::Panel panel;
+  panel.bar = bench::WaitForBar(p);
+  Sleep(500);
+  if (!panel.bar || !bench::OpenChatPanel(panel, gift)) {
+    std::fprintf(stderr, "the channel panel did not open\n");
+    wintest::Kill(p);
+    phase.failed += static_cast<int>(sentences.size());
+    return;
+  }
+  const HWND stripWindow = GetDlgItem(panel.panel, 1020);
+  Sleep(1000);
+
+  for (const std::string& sentence : sentences) {
+    double begin = bench::NowMs();
+    if (request.Post(sentence) != Done) ++phase.failed;
+    phase.floor.push_back(bench::NowMs() - begin);
+    // The thumbnails this sentence gets: the same library, the same first retrieval.
+    const size_t thumbnails = candidates ? taglib::NextCandidatePositions(index, candidates).size() : 0;
+    phase.thumbnails += thumbnails;
+
+    PageContent before;
+    NewestPage(mark, before);
+    // The send pace counts from the end of the last request: the input box enabled again.
+    wintest::WaitFor([&] { return IsWindowEnabled(panel.input) != FALSE; }, 10000);
+    SendMessageW(panel.input, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(Wide(sentence).c_str()));
+    SetForegroundWindow(panel.panel);
+    SetFocus(panel.input);
+    Sleep(300);  // the send pace
+    begin = bench::NowMs();
+    wintest::PressKey(VK_RETURN);
+    std::unique_ptr<Gdiplus::Bitmap> picture;
+    bool shown = false, strip = thumbnails == 0;
+    while (bench::NowMs() - begin < 20000 && !(shown && strip)) {
+      PageContent now;
+      if (!picture && NewestPage(mark, now) && now.picture != before.picture && now.layout == PageLayout::Centred) {
+        phase.written.push_back(bench::NowMs() - begin);
+        std::unique_ptr<Gdiplus::Bitmap> decoded = DecodePictureFile(now.picture);
+        if (decoded) picture = FlattenOnWhite(*decoded);
+        if (!picture) break;
+      }
+      if (!shown && picture && Painted(panel.view, *picture)) {
+        shown = true;
+        phase.first.push_back(bench::NowMs() - begin);
+      }
+      if (!strip && ThumbnailsPainted(stripWindow, skin, thumbnails)) strip = true;
+      if (shown && strip) phase.all.push_back(bench::NowMs() - begin);
+      if (!(shown && strip)) Sleep(1);
+    }
+    if (!(shown && strip)) ++phase.failed;
+  }
+  wintest::CloseMainWindowAndWait(p, 10000);
+}
+
+void Report(const char* name, const Phase& phase) {
+  std::printf("%s: failed %d, thumbnails per sentence %.2f\n", name, phase.failed,
+              phase.floor.empty() ? 0.0 : double(phase.thumbnails) / double(phase.floor.size()));
+  std::printf("  client alone (floor):   median %.1f ms, p90 %.1f ms\n", bench::Median(phase.floor),
+              bench::Percentile(phase.floor, 0.9));
+  std::printf("  Enter to page written:  median %.1f ms, p90 %.1f ms\n", bench::Median(phase.written),
+              bench::Percentile(phase.written, 0.9));
+  std::printf("  Enter to first painted: median %.1f ms, p90 %.1f ms (%.2f x the floor)\n", bench::Median(phase.first),
+              bench::Percentile(phase.first, 0.9), bench::Median(phase.floor) > 0 ? bench::Median(phase.first) / bench::Median(phase.floor) : 0.0);
+  std::printf("  Enter to all painted:   median %.1f ms, p90 %.1f ms\n", bench::Median(phase.all), bench::Percentile(phase.all, 0.9));
+}
+
 }  // namespace
 
 int wmain(int argc, wchar_t** argv) {
   if (argc < 4) {
-    std::fprintf(stderr, "usage: channel_road_bench <zunpa.exe> <GT folder> <service address> [sentences]\n");
+    std::fprintf(stderr, "usage: channel_road_bench <zunpa.exe> <GT or GP folder> <service address> [sentences] [gift]\n");
     return 2;
   }
   const std::string program = Narrow(argv[1]), library = Narrow(argv[2]), service = Narrow(argv[3]);
   const int count = argc > 4 ? _wtoi(argv[4]) : 50;
   const bool gift = argc > 5 && wcscmp(argv[5], L"gift") == 0;
-  const char* mark = gift ? "LI" : "YU";
   Gdiplus::GdiplusStartupInput gdiplusInput;
   ULONG_PTR gdiplus = 0;
   Gdiplus::GdiplusStartup(&gdiplus, &gdiplusInput, nullptr);
@@ -142,58 +253,31 @@ int wmain(int argc, wchar_t** argv) {
   addresses.blendService = addresses.usageServer = service;
   request.SetupEndpoints(addresses);
 
-  // The program, its picture chat panel opened by a click on 图聊.
+  // The strip's thumbnails as the default skin places them.
+  const std::string folder = program.substr(0, program.find_last_of("\\/") + 1) + "skin\\default\\";
+  CXmlReader reader;
+  ChannelPanelSkin skin;
+  if (reader.LoadFile(folder + "config.xml")) ReadPanelSkin(reader, folder, gift ? kChannelGift : kChannelChat, skin);
+
   SetEnvironmentVariableW(L"ZUNPA_SERVICE_ADDRESS", Wide(service).c_str());
-  wintest::Process p = wintest::Start(program, "");
-  bench::Panel panel;
-  panel.bar = bench::WaitForBar(p);
-  Sleep(500);
-  if (!panel.bar || !bench::OpenChatPanel(panel, gift)) {
-    std::fprintf(stderr, "the channel panel did not open\n");
-    wintest::Kill(p);
-    return 1;
+  // The two settings take turns in rounds of ten sentences, so that a change
+  // in the machine's load falls on both.
+  Phase without, with;
+  for (int done = 0; done < count; done += 10) {
+    const std::vector<std::string> round = Sentences(std::min(10, count - done), gift);
+    RunProgram(program, gift, 0, round, request, index, skin.candidates, without);
+    RunProgram(program, gift, 3, round, request, index, skin.candidates, with);
   }
-  Sleep(1000);
-
-  std::vector<double> floor, road, written;
-  int failed = 0;
-  for (const std::string& sentence : Sentences(count, gift)) {
-    double begin = bench::NowMs();
-    if (request.Post(sentence) != Done) ++failed;
-    floor.push_back(bench::NowMs() - begin);
-
-    PageContent before;
-    NewestPage(mark, before);
-    // The send pace counts from the end of the last request: the input box enabled again.
-    wintest::WaitFor([&] { return IsWindowEnabled(panel.input) != FALSE; }, 10000);
-    SendMessageW(panel.input, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(Wide(sentence).c_str()));
-    SetForegroundWindow(panel.panel);
-    SetFocus(panel.input);
-    Sleep(300);  // the send pace
-    begin = bench::NowMs();
-    wintest::PressKey(VK_RETURN);
-    std::unique_ptr<Gdiplus::Bitmap> picture;
-    bool shown = false;
-    while (bench::NowMs() - begin < 20000 && !shown) {
-      PageContent now;
-      if (!picture && NewestPage(mark, now) && now.picture != before.picture && now.layout == PageLayout::Centred) {
-        written.push_back(bench::NowMs() - begin);
-        std::unique_ptr<Gdiplus::Bitmap> decoded = DecodePictureFile(now.picture);
-        if (decoded) picture = FlattenOnWhite(*decoded);
-        if (!picture) break;
-      }
-      shown = picture && Painted(panel.view, *picture);
-      if (!shown) Sleep(1);
-    }
-    if (shown) road.push_back(bench::NowMs() - begin);
-    else ++failed;
-  }
-  wintest::CloseMainWindowAndWait(p, 10000);
-  std::printf("%s, sentences %d, failed %d\n", gift ? "picture gift" : "picture chat", count, failed);
-  std::printf("client alone (floor): median %.1f ms, p90 %.1f ms\n", bench::Median(floor), bench::Percentile(floor, 0.9));
-  std::printf("Enter to page written: median %.1f ms, p90 %.1f ms\n", bench::Median(written), bench::Percentile(written, 0.9));
-  std::printf("Enter to painted:     median %.1f ms, p90 %.1f ms\n", bench::Median(road), bench::Percentile(road, 0.9));
-  std::printf("ratio of the medians: %.2f\n", bench::Median(floor) > 0 ? bench::Median(road) / bench::Median(floor) : 0.0);
+  std::printf("%s, sentences %d per setting, in rounds of 10\n", gift ? "picture gift" : "picture chat", count);
+  Report("no candidates (N = 0)", without);
+  Report("three candidates (N = 3)", with);
+  std::printf("Enter to painted / client alone (medians, N = 0): %.2f (goal at most 1.5)\n",
+              bench::Median(without.floor) > 0 ? bench::Median(without.first) / bench::Median(without.floor) : 0.0);
+  std::printf("N = 3, all painted / first painted (medians): %.2f (goal at most 1.3)\n",
+              bench::Median(with.first) > 0 ? bench::Median(with.all) / bench::Median(with.first) : 0.0);
+  std::printf("first painted, N = 3 / N = 0 (medians): %.2f (goal at most 1.1); floors %.2f\n",
+              bench::Median(without.first) > 0 ? bench::Median(with.first) / bench::Median(without.first) : 0.0,
+              bench::Median(without.floor) > 0 ? bench::Median(with.floor) / bench::Median(without.floor) : 0.0);
   Gdiplus::GdiplusShutdown(gdiplus);
-  return failed ? 1 : 0;
+  return without.failed || with.failed ? 1 : 0;
 }

@@ -2,6 +2,8 @@
 
 #include <shlwapi.h>
 
+#include <algorithm>
+
 #include "common/read_file.h"
 
 std::unique_ptr<Gdiplus::Bitmap> DecodePictureFile(const std::string& gbkPath) {
@@ -23,4 +25,19 @@ std::unique_ptr<Gdiplus::Bitmap> FlattenOnWhite(Gdiplus::Bitmap& picture) {
   g.Clear(Gdiplus::Color(255, 255, 255, 255));
   g.DrawImage(&picture, Gdiplus::Rect(0, 0, w, h), 0, 0, w, h, Gdiplus::UnitPixel);
   return flat;
+}
+
+std::unique_ptr<Gdiplus::Bitmap> ThumbnailOnWhite(Gdiplus::Bitmap& picture, int width, int height) {
+  if (width <= 0 || height <= 0) return nullptr;
+  auto thumb = std::make_unique<Gdiplus::Bitmap>(width, height, PixelFormat24bppRGB);
+  if (thumb->GetLastStatus() != Gdiplus::Ok) return nullptr;
+  Gdiplus::Graphics g(thumb.get());
+  g.Clear(Gdiplus::Color(255, 255, 255, 255));
+  g.SetInterpolationMode(Gdiplus::InterpolationModeHighQualityBicubic);
+  const double scale = std::min(static_cast<double>(width) / picture.GetWidth(),
+                                static_cast<double>(height) / picture.GetHeight());
+  const int w = std::max(1, static_cast<int>(picture.GetWidth() * scale));
+  const int h = std::max(1, static_cast<int>(picture.GetHeight() * scale));
+  g.DrawImage(&picture, Gdiplus::Rect((width - w) / 2, (height - h) / 2, w, h));
+  return thumb;
 }

@@ -5,6 +5,7 @@
 #include <atomic>
 #include <mutex>
 
+#include "channel/win/candidate_fetch.h"
 #include "common/log.h"
 #include "common/syserror.h"
 
@@ -16,6 +17,8 @@ struct Run {
   std::atomic<bool> cancelled{false};
   std::atomic<bool> talking{false};  // inside Talk: the window thread may be handling our message
   std::mutex sendLock;
+  std::mutex fetchLock;
+  std::shared_ptr<CandidateFetch> fetch;  // the sentence's further candidates (under fetchLock)
 
   // Runs `talk` (one message to a window) unless the run was stopped.
   template <typename F>
@@ -120,18 +123,6 @@ void HandleSentMessages(DWORD ms) {
   PeekMessageW(&msg, nullptr, 0, 0, PM_NOREMOVE | PM_QS_SENDMESSAGE);
 }
 
-// Waits for a thread until the deadline, handling sent messages meanwhile.
-void WaitForThread(HANDLE thread, ULONGLONG deadline) {
-  while (thread) {
-    ULONGLONG now = GetTickCount64();
-    if (now >= deadline) return;
-    DWORD r = MsgWaitForMultipleObjects(1, &thread, FALSE, static_cast<DWORD>(deadline - now), QS_SENDMESSAGE);
-    if (r != WAIT_OBJECT_0 + 1) return;  // ended, timed out or failed
-    MSG msg;
-    PeekMessageW(&msg, nullptr, 0, 0, PM_NOREMOVE | PM_QS_SENDMESSAGE);
-  }
-}
-
 }  // namespace
 
 RequestWorker::RequestWorker(std::shared_ptr<BlendRequest> request, WorkerWindows windows)
@@ -156,8 +147,10 @@ bool RequestWorker::Start(const std::string& sentence) {
   if (!job_->SetBusy(true, true)) return false;
   request_->Resume();
   if (thread_) CloseHandle(thread_);
+  if (job_->run) job_->run->cancelled = true;  // the candidates of the sentence before tell nothing more
   job_->run = std::make_shared<Run>();
   job_->run->sentence = sentence;
+  OfferCandidates(job_->run);
   auto* work = new Work{job_, job_->run};
   thread_ = reinterpret_cast<HANDLE>(_beginthreadex(nullptr, 0, ThreadPostRequest, work, 0, nullptr));
   if (!thread_) {
@@ -185,7 +178,47 @@ void RequestWorker::Cancel() {
     if (locked) run->sendLock.unlock();
   }
   WaitForThread(thread_, deadline);
+  if (std::shared_ptr<CandidateFetch> fetch = Candidates(run)) fetch->Wait(deadline);
   WaitForThread(usageThread_, deadline);
+}
+
+void RequestWorker::OfferCandidates(const std::shared_ptr<Run>& run) {
+  if (candidateCount_ <= 0) return request_->SetCandidates(0, nullptr);
+  std::weak_ptr<Run> weak = run;
+  const HWND panel = job_->windows.panel;
+  std::weak_ptr<BlendRequest> request = request_;
+  const SIZE thumbnail = thumbnailSize_;
+  request_->SetCandidates(candidateCount_, [request, weak, panel, thumbnail](std::vector<CandidatePicture> candidates) {
+    std::shared_ptr<Run> run = weak.lock();
+    if (!run || run->cancelled) return;
+    auto talk = [weak](const std::function<void()>& message) {
+      if (std::shared_ptr<Run> run = weak.lock()) run->Talk(message);
+    };
+    std::shared_ptr<CandidateFetch> fetch = CandidateFetch::Start(request.lock(), std::move(candidates), thumbnail, panel, talk);
+    std::lock_guard<std::mutex> lock(run->fetchLock);
+    run->fetch = std::move(fetch);
+  });
+}
+
+std::shared_ptr<CandidateFetch> RequestWorker::Candidates(const std::shared_ptr<Run>& run) {
+  if (!run) return nullptr;
+  std::lock_guard<std::mutex> lock(run->fetchLock);
+  return run->fetch;
+}
+
+void RequestWorker::StopCandidates() {
+  if (job_->run) job_->run->cancelled = true;
+  request_->AbortCandidates();
+}
+
+std::unique_ptr<Gdiplus::Bitmap> RequestWorker::TakeThumbnail(size_t slot) {
+  std::shared_ptr<CandidateFetch> fetch = Candidates(job_->run);
+  return fetch ? fetch->TakeThumbnail(slot) : nullptr;
+}
+
+const CandidatePicture* RequestWorker::Candidate(size_t slot) const {
+  std::shared_ptr<CandidateFetch> fetch = Candidates(job_->run);
+  return fetch ? fetch->At(slot) : nullptr;
 }
 
 bool RequestWorker::StartUsageReportOnce() {

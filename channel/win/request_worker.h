@@ -7,12 +7,16 @@
 #pragma once
 
 #include <windows.h>
+#include <gdiplus.h>
 
 #include <memory>
 #include <string>
 
 #include "service/blend_request.h"
 #include "service/sentence_check.h"
+
+struct Run;
+class CandidateFetch;
 
 // The worker's messages: the request ended (to the panel; the panel rewrites
 // its result page), and focus to the input box (-1, -1).
@@ -67,6 +71,20 @@ class RequestWorker {
   bool StartUsageReportOnce();
   HANDLE UsageThread() const { return usageThread_; }
 
+  // Further candidates per sentence, fetched side by side with it (0: none),
+  // and the size of their thumbnails.
+  void SetCandidateCount(int count, SIZE thumbnail) {
+    candidateCount_ = count;
+    thumbnailSize_ = thumbnail;
+  }
+  // Window thread, while no worker runs: the candidates still loading stop
+  // (their requests fail at once) and tell the panel nothing more.
+  void StopCandidates();
+  // Window thread: a candidate of the latest sentence, once its message came,
+  // and its thumbnail (handed over once).
+  const CandidatePicture* Candidate(size_t slot) const;
+  std::unique_ptr<Gdiplus::Bitmap> TakeThumbnail(size_t slot);
+
   BlendRequest& Request() { return *request_; }
   // The pace of sends: a finished request restarts the minimum interval.
   SendGate& Gate();
@@ -74,6 +92,11 @@ class RequestWorker {
   struct Job;  // what a worker thread shares with its panel
 
  private:
+  // The run hands its sentence's candidates to threads of their own.
+  void OfferCandidates(const std::shared_ptr<Run>& run);
+  static std::shared_ptr<CandidateFetch> Candidates(const std::shared_ptr<Run>& run);
+  int candidateCount_ = 0;
+  SIZE thumbnailSize_ = {};
   std::shared_ptr<BlendRequest> request_;
   std::shared_ptr<Job> job_;
   HANDLE thread_ = nullptr;

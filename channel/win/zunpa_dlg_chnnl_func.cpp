@@ -109,7 +109,7 @@ void CzunpaDlgChnnlFunc::ReadPanelSkin() {
 
 void CzunpaDlgChnnlFunc::PlaceWebDialog() {
   if (!m_dlgWeb.m_hWnd) return;
-  const SkinRect& web = m_skin.web;
+  const SkinRect web = PictureArea();
   m_dlgWeb.SetWindowPos(nullptr, web.left, web.top, web.Width(), web.Height(), SWP_NOZORDER | SWP_NOACTIVATE);
 }
 
@@ -126,6 +126,7 @@ void CzunpaDlgChnnlFunc::LayoutPanel() {
   m_btnCopy.SetSkin(m_hButtonMap, m_skin.bncopy);
   m_btnSave.SetSkin(m_hButtonMap, m_skin.bnsave);
   m_btnExTxt.SetSkin(m_hButtonMap, m_skin.bnextxt);
+  LayoutCandidates();
   Invalidate(TRUE);
 }
 
@@ -166,10 +167,12 @@ BOOL CzunpaDlgChnnlFunc::OnInitDialog() {
   });
   m_page.downloadedFiles = &request->DownloadedFiles();
 
+  m_nCandidateSetting = CandidateSetting();
   Refresh();  // the greeting picture
   LayoutPanel();
   request->SetupEndpoints(PanelServiceAddresses());
   m_pWorker = std::make_unique<RequestWorker>(request, Windows());
+  LayoutCandidates();
 
   m_btnCopy.EnableWindow(FALSE);
   m_btnExTxt.EnableWindow(FALSE);
@@ -219,6 +222,7 @@ bool CzunpaDlgChnnlFunc::OnMessage(WndEvent& e) {
       e.result = 0;
       return true;
     case kMsgRequestDone: OnRequestDone(); e.result = 0; return true;
+    case kMsgCandidateDone: OnCandidateDone(e.wParam, e.lParam != 0); e.result = 0; return true;
     case WM_DESTROY:
       if (m_pWorker) m_pWorker->Cancel();
       return false;
@@ -280,12 +284,15 @@ void CzunpaDlgChnnlFunc::OnRequestDone() {
     return;
   }
   m_page.state = m_pWorker->Request().State();
+  m_firstPicture = m_page.state == Done ? m_pWorker->Request().ShownPicture() : CandidatePicture{};
+  m_strip.Mark(-1);
   Refresh();
 }
 
 void CzunpaDlgChnnlFunc::OnClose(WndEvent& e) {
   // A running request is stopped and its result discarded: the panel returns
   // to the greeting picture with the sentence still in the box, ready to send again.
+  if (m_pWorker && !m_pWorker->Busy()) m_pWorker->StopCandidates();
   if (m_bHotkey || (m_pWorker && m_pWorker->Busy())) {
     m_pWorker->Cancel();
     const std::string sentence = InputText();
@@ -398,6 +405,8 @@ bool CzunpaDlgChnnlFunc::SendText() {
   panel.refreshing = m_page.refreshing;
   if (m_bReplaceText) panel.replaceText = &m_dlgExtxt.m_panel.m_strText;
   panel.showLoading = [this] {
+    m_strip.Clear();
+    m_firstPicture = {};
     m_page.state = Loading;
     Refresh();
   };

@@ -11,6 +11,8 @@
 
 #include "channel/channel_panel_layout.h"
 #include "channel/result_page.h"
+#include "channel/win/candidate_fetch.h"
+#include "channel/win/candidate_strip.h"
 #include "channel/win/request_worker.h"
 #include "channel/win/zunpa_dlg_copy_set.h"
 #include "channel/win/zunpa_dlg_extxt.h"
@@ -61,6 +63,7 @@ class CzunpaDlgChnnlFunc : public CSkinPanel {
   CzunpaDlgChnnlWeb m_dlgWeb;  // the page view's dialog
   CzunpaDlgExtxt m_dlgExtxt;     // replace text
   CzunpaDlgCopySet m_dlgCopySet;  // the copy reminder
+  CCandidateStrip m_strip;        // the sentence's further pictures
 
  protected:
   bool OnMessage(WndEvent& e) override;
@@ -75,6 +78,14 @@ class CzunpaDlgChnnlFunc : public CSkinPanel {
   void OnClose(WndEvent& e);
   void OnSelectText(WPARAM start, LPARAM end);
   void OnRequestDone();
+  // Candidates (candidate_panel.cpp): how many a sentence asks for, one that
+  // arrived, and the choice of the shown picture (-1: the sentence's first).
+  int WantedCandidates() const;
+  void LayoutCandidates();
+  // The page view's place: the skin's, down over the strip's place when no strip shows.
+  SkinRect PictureArea() const;
+  void OnCandidateDone(size_t slot, bool arrived);
+  void ShowCandidate(int slot);
   bool OnCommand(UINT id);
   void ReleaseButtonPictures();
   WorkerWindows Windows() const;
@@ -95,6 +106,8 @@ class CzunpaDlgChnnlFunc : public CSkinPanel {
   bool m_bReplaceText = false;      // the request takes its sentence from the replace-text dialog
   bool m_bFirstShown = false;
   bool m_bDialogRunning = false;    // a dialog runs over the panel (replace text, copy settings, save)
+  int m_nCandidateSetting = 0;      // further pictures per sentence the profile asks for
+  CandidatePicture m_firstPicture;  // the sentence's own picture, to go back to
   std::unique_ptr<SentenceLookup> m_pLookup;
   std::unique_ptr<RequestWorker> m_pWorker;
 };
@@ -104,3 +117,6 @@ class CzunpaDlgChnnlFunc : public CSkinPanel {
 // ("http://host:port/") points both the blending service and the usage server
 // elsewhere (the tests' and the demo's stand-in).
 ServiceAddresses PanelServiceAddresses();
+
+// Further pictures per sentence as the profile sets them (config\candidates; 3 when not set).
+int CandidateSetting();

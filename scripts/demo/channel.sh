@@ -5,7 +5,9 @@
 # shown, a screenshot of the bar with the open channel is taken. The same
 # follows for 图礼 with a picture gift sentence.
 #   scripts/demo.sh "今天好累" ["生日快乐"]
-# Screenshots: build/demo/channel-chat.png, build/demo/channel-gift.png, and
+# Screenshots: build/demo/channel-chat.png, build/demo/channel-gift.png (the
+# strip of further pictures under each), build/demo/channel-chat-chosen.png
+# (the second thumbnail clicked: it is the picture shown, marked), and
 # the dialogs over the picture gift: build/demo/replace-text.png (its 替换文字
 # button) and build/demo/copy-settings.png (the first copy: 复制)
 # (clicks and keys through xdotool, the text as Unicode key strokes of
@@ -19,7 +21,7 @@ pages="$WINEPREFIX/drive_c/users/$(id -un)/Temp/zunpa"
 rm -f "$pages"/*.html
 
 # A number attribute of the first element of the skin matching a pattern.
-skin=skins/default/config.xml
+skin=skins/${ZUNPA_DEMO_SKIN:-default}/config.xml
 attr() { grep -m1 "$1" $skin | sed -n "s/.* $2=\"\([0-9-]*\)\".*/\1/p"; }
 # The centre of a bar button (destination moved by the variant's offx, offy).
 bar_button() {
@@ -68,7 +70,7 @@ run_channel() {  # button mark sentence shot
   xdotool key Return
   wait_picture "$2"
   xdotool mousemove $((x - 60)) $((y - 60))
-  sleep 1
+  sleep 2  # the thumbnails of the strip
   left=$((fx < x ? fx : x)) top=$fy
   crop="$((w + 40))x$((y + h - top + 40))+$((left - 20))+$((top - 20))"
   import -window root -crop "$crop" "$out/$4.png"
@@ -116,7 +118,25 @@ run_dialog() {  # panel-button window-name shot section closing-element
   echo "demo: the $2 dialog did not close on its $5 (the screen: $out/failed.png)" >&2
   return 1
 }
+# The centre of thumbnail $1 of the strip, from the panel's top-left corner: "x y".
+thumbnail() {
+  sl=$(attr '<candidates ' left); st=$(attr '<candidates ' top)
+  sw=$(attr '<candidates ' width); sh=$(attr '<candidates ' height)
+  tw=$(attr '<candidates ' thumbwidth); th=$(attr '<candidates ' thumbheight); gap=$(attr '<candidates ' gap)
+  n=$(( (sw - 6 + gap) / (tw + gap) ))
+  [ $n -gt 3 ] && n=3  # the row of the three thumbnails a sentence asks for
+  used=$(( n * tw + (n - 1) * gap ))
+  echo $(( sl + (sw - used) / 2 + $1 * (tw + gap) + tw / 2 )) $(( st + (sh - th) / 2 + th / 2 ))
+}
 run_channel yu YU "$chat" channel-chat
+if grep -q '<candidates ' $skin; then
+  set -- $(thumbnail 1)
+  xdotool mousemove $((fx + $1)) $((fy + $2)) sleep 0.3 click 1
+  sleep 1
+  xdotool mousemove $((x - 60)) $((y - 60)) sleep 1
+  import -window root -crop "$crop" "$out/channel-chat-chosen.png"
+  echo "== $out/channel-chat-chosen.png: the second thumbnail chosen"
+fi
 run_channel li LI "$gift" channel-gift
 run_dialog bnextxt 替换文字 replace-text extxtdialog close
 run_dialog bncopy 复制设置 copy-settings copydialog btnqd

@@ -8,6 +8,7 @@
 #include <iterator>
 #include <string>
 
+#include "service/http.h"
 #include "win/afx.h"
 
 namespace channeltest {
@@ -96,6 +97,13 @@ inline COLORREF DibPixel(const std::string& dib, int x, int y) {
 inline bool Near(COLORREF a, COLORREF b, int tolerance = 2) {
   return std::abs(GetRValue(a) - GetRValue(b)) <= tolerance && std::abs(GetGValue(a) - GetGValue(b)) <= tolerance &&
          std::abs(GetBValue(a) - GetBValue(b)) <= tolerance;
+}
+
+// Asks a stand-in something (its /control, say); true when it answered.
+inline bool HttpGet(const std::string& address) {
+  TempFolder folder;
+  std::string error;
+  return DownloadToFile(address, folder.path() + "reply.txt", 5000, error);
 }
 
 }  // namespace channeltest

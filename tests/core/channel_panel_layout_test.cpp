@@ -66,3 +66,41 @@ TEST(ChannelPanelLayout, PromptOfEachChannel) {
 }
 
 }  // namespace
+
+// The strip of further pictures: the element read among the channel's
+// children (the waiting pictures after it still read), and its thumbnails'
+// places; a skin without it has no strip.
+TEST(CandidateStripLayout, ElementAndThumbnails) {
+  std::string text = kSkin;
+  text.insert(text.find("    <yu "),
+              "    <candidates left=\"16\" top=\"228\" width=\"328\" height=\"60\" thumbwidth=\"72\" thumbheight=\"48\" "
+              "gap=\"12\" mark=\"channel\\mark.png\">\n      <mark r=\"255\" g=\"138\" b=\"42\"/>\n    </candidates>\n");
+  ChannelPanelSkin chat = Read(kChannelChat, text.c_str());
+  const CandidateStripSkin& strip = chat.candidates;
+  ASSERT_TRUE(strip.present);
+  EXPECT_EQ(strip.place, (SkinRect{16, 228, 344, 288}));
+  EXPECT_EQ(strip.mark, "C:\\skin\\channel\\mark.png");
+  EXPECT_EQ(strip.markColour, 0x2A8AFFu);
+  EXPECT_EQ(chat.loading, "channel\\loading.gif");
+  EXPECT_FALSE(Read(kChannelChat).candidates.present);
+
+  // 328 px take three thumbnails of 72 with gaps of 12 (and the mark's frame):
+  // the row of 240 px is centred, and so is a shorter row.
+  EXPECT_EQ(CandidateSlotCount(strip), 3);
+  const struct {
+    int slot, shown;
+    SkinRect place;
+  } slots[] = {
+      {0, -1, {44, 6, 116, 54}}, {2, -1, {212, 6, 284, 54}}, {3, -1, {}},
+      {0, 1, {128, 6, 200, 54}}, {1, 1, {}},                 {1, 8, {128, 6, 200, 54}},
+  };
+  for (const auto& s : slots)
+    EXPECT_EQ(CandidateSlotRect(strip, s.slot, s.shown), s.place) << s.slot << " of " << s.shown;
+  EXPECT_EQ(CandidateSlotAt(strip, 130, 30), 1);
+  EXPECT_EQ(CandidateSlotAt(strip, 120, 30), -1) << "a gap";
+  EXPECT_EQ(CandidateSlotAt(strip, 130, 30, 1), 0);
+
+  EXPECT_EQ(CandidatePictureCount(-1), 0);
+  EXPECT_EQ(CandidatePictureCount(3), 3);
+  EXPECT_EQ(CandidatePictureCount(100), kMaxCandidatePictures);
+}

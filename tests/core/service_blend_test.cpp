@@ -11,6 +11,9 @@
 #include "service/blend_request.h"
 #include "service/encoding.h"
 #include "service/sentence_check.h"
+#include "service/tag_lookup.h"
+#include "taglib/retrieval_clock.h"
+#include "core/taglib_fixture.h"
 
 namespace {
 
@@ -349,3 +352,68 @@ TEST(BlendRequest, AnAbortedRequestSendsNothingMoreAndSaysNothing) {
 }
 
 }  // namespace
+
+// Further candidates: their requests are the bytes the sentence's repeats
+// send, they go out side by side with the sentence's own request, and a fetched one can
+// become the picture that copy, save and replace-text act on.
+TEST(BlendRequest, CandidatesSendWhatRepeatsSend) {
+  taglib::SetRetrievalClock([] { return int64_t{1000}; });
+  const char* source = "version t\ntag k 1\ntag public 0.5\n"
+                       "template 1 capacity=20 : k\ntemplate 2 capacity=20 : k\n"
+                       "template 3 capacity=20 : k\ntemplate 4 capacity=20 : k\n"
+                       "template 5 capacity=20 : k\ntemplate 9 capacity=20 : public\n";
+  for (Channel channel : {TUYU, LIWU}) {
+    Road road(channel);
+    taglib::TagIndex library;
+    ASSERT_EQ(taglib_test::LoadSource(library, source), 0);
+    TagIndexLookup lookup(library);
+    BlendRequest request(channel, Road::Values(), &lookup);
+    request.SetSessionFactory([&road] { return std::make_unique<fakes::Session>(road.wire); });
+    request.SetDownloader([&road](const std::string&, const std::string& file, unsigned, std::string&) {
+      std::ofstream(file, std::ios::binary) << road.picture;
+      return true;
+    });
+    request.SetupEndpoints(Addresses());
+    std::vector<CandidatePicture> offered;
+    size_t sentBefore = 0, filesBefore = 1;
+    request.SetCandidates(3, [&](std::vector<CandidatePicture> candidates) {
+      offered = std::move(candidates);
+      sentBefore = road.wire.sent.size();
+      filesBefore = request.DownloadedFiles().size();
+    });
+    road.wire.answer = [channel](const std::string& object, std::string& reply) {
+      std::string tid = object.substr(object.find("&tid=") + 5, 1);
+      reply = "http://service/files/" + tid + ".png" + (channel == LIWU ? "|" + tid + "|1" + tid : "");
+      return true;
+    };
+    ASSERT_EQ(request.Post("K"), Done);
+    ASSERT_EQ(offered.size(), 3u);
+    EXPECT_EQ(sentBefore, 0u) << "the candidates are handed over before the sentence's own request";
+    EXPECT_EQ(filesBefore, 0u);
+    const CandidatePicture first = request.ShownPicture();
+
+    request.SetCandidates(0, nullptr);
+    for (const CandidatePicture& candidate : offered) {
+      request.Post("K");
+      EXPECT_EQ(candidate.request, road.LastSent()) << "channel " << channel;
+    }
+
+    ASSERT_TRUE(request.FetchCandidate(offered[1]));
+    EXPECT_EQ(offered[1].address, "http://service/files/" + offered[1].templateId + ".png");
+    EXPECT_EQ(offered[1].file, Road::Values().tempFolder + "c1-" + (channel == TUYU ? "YU" : "LI") + ".png")
+        << "numbered apart from the sentence's own pictures";
+    request.ShowCandidate(offered[1]);
+    EXPECT_EQ(request.DownloadedFiles(), std::vector<std::string>{offered[1].file});
+    if (channel == LIWU) {
+      EXPECT_EQ(request.SavedTemplateId(), offered[1].templateId);
+      EXPECT_EQ(request.MaximumLength(), "1" + offered[1].templateId);
+    }
+    request.ShowCandidate(first);
+    EXPECT_EQ(request.DownloadedFiles(), std::vector<std::string>{first.file});
+
+    // An aborted request fetches no candidate.
+    request.Abort();
+    EXPECT_FALSE(request.FetchCandidate(offered[2]));
+  }
+  taglib::SetRetrievalClock(nullptr);
+}

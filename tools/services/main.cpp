@@ -10,15 +10,20 @@
 //   /stall/<name>                 its first bytes, then nothing for a minute (a server that stalls);
 //                                 a sentence beginning with "stall" is answered with such an address
 //   /stats                        render times in microseconds since the last /stats?reset=1
-//   /control?slow=MS&html=0|1&garbage=0|1
+//   /stats?at-once=1              the most blend requests served at the same time since then
+//                                 (a pool of workers answers requests side by side)
+//   /control?slow=MS&html=0|1&garbage=0|1&fail-tid=ID&slow-tid=ID
 //                                 switch the slow, HTML-error and garbage-picture behaviours
-//                                 (garbage: the blended "picture" is random bytes)
+//                                 (garbage: the blended "picture" is random bytes); requests for
+//                                 template fail-tid are refused, those for slow-tid take 3 s more
+//                                 (0: none)
 //   /product/pc/...               with --release DIR: the update server (update_release.h);
 //                                 --innet-port N adds the innet mode's test server, which
 //                                 serves DIR/innet when it exists, else DIR
 //
 // Every request line is appended to <dir>/requests.log before it is answered, and
-// every rendered sentence to <dir>/texts.log ("<picture name>\t<text>").
+// every rendered sentence to <dir>/texts.log ("<picture name>\t<text>") and its
+// template to <dir>/pictures.log ("<picture name>\t<template id>").
 #include <httplib.h>
 #include <sys/stat.h>
 #include <time.h>
@@ -122,6 +127,7 @@ class Service {
         store_(o.dir + "/files", o.keep),
         log_(o.dir + "/requests.log"),
         texts_(o.dir + "/texts.log"),
+        pictures_(o.dir + "/pictures.log"),
         slowMs_(o.slowMs),
         html_(o.htmlError),
         garbage_(o.garbage) {}
@@ -129,7 +135,9 @@ class Service {
   void Install(httplib::Server& s) {
     s.set_pre_routing_handler([this](const httplib::Request& req, httplib::Response&) {
       log_.Write(req.method + " " + req.target);
-      if (req.path != "/control" && slowMs_ > 0) std::this_thread::sleep_for(std::chrono::milliseconds(slowMs_.load()));
+      // Blend requests are slowed down where they are counted (Blend).
+      if (req.path != "/control" && !IsBlend(req) && slowMs_ > 0)
+        std::this_thread::sleep_for(std::chrono::milliseconds(slowMs_.load()));
       return httplib::Server::HandlerResponse::Unhandled;
     });
     auto both = [&s](const char* path, httplib::Server::Handler h) {
@@ -166,7 +174,27 @@ class Service {
     res.set_content(text, kReplyType);
   }
 
+  static bool IsBlend(const httplib::Request& req) {
+    return req.path == "/TextBlender" || req.path == "/TextBlenderTuLi";
+  }
+
+  // Counts the blend requests being served while it lives.
+  class Serving {
+   public:
+    explicit Serving(Service& s) : s_(s) {
+      int now = ++s_.serving_;
+      for (int most = s_.mostAtOnce_; now > most && !s_.mostAtOnce_.compare_exchange_weak(most, now);) {
+      }
+    }
+    ~Serving() { --s_.serving_; }
+
+   private:
+    Service& s_;
+  };
+
   void Blend(const httplib::Request& req, httplib::Response& res, bool gift) {
+    Serving serving(*this);
+    if (slowMs_ > 0) std::this_thread::sleep_for(std::chrono::milliseconds(slowMs_.load()));
     if (html_) {
       return Reply(res, 500, "<html><head><title>500</title></head><body><h1>Internal Server Error</h1></body></html>");
     }
@@ -177,6 +205,8 @@ class Service {
     std::string text = req.get_param_value("t");
     if (text.empty()) return Reply(res, 400, "ERR missing text");
     if (Utf8Length(text) > o_.maxText) return Reply(res, 400, "ERR text too long");
+    if (id == failTid_) return Reply(res, 404, "ERR unknown template");
+    if (id == slowTid_) std::this_thread::sleep_for(std::chrono::seconds(3));
     auto it = catalogue_.find(static_cast<int>(id));
     if (it == catalogue_.end() || it->second.gift != gift) return Reply(res, 404, "ERR unknown template");
 
@@ -187,6 +217,7 @@ class Service {
     if (!written) return Reply(res, 500, "ERR render failed");
     RecordRender(NowUs() - begin);
     texts_.Write(name + "\t" + VisibleBytes(text));
+    pictures_.Write(name + "\t" + std::to_string(id));
     store_.Stored(name);
     const bool stall = text.rfind("stall", 0) == 0;
     std::string address = "http://" + HostOf(req) + (stall ? "/stall/" : "/files/") + name;
@@ -233,8 +264,15 @@ class Service {
   void Stats(const httplib::Request& req, httplib::Response& res) {
     std::lock_guard<std::mutex> lock(statsMutex_);
     std::string out;
-    for (long long us : renders_) out += (out.empty() ? "" : ",") + std::to_string(us);
-    if (req.get_param_value("reset") == "1") renders_.clear();
+    if (req.get_param_value("at-once") == "1") {
+      out = std::to_string(mostAtOnce_.load());
+    } else {
+      for (long long us : renders_) out += (out.empty() ? "" : ",") + std::to_string(us);
+    }
+    if (req.get_param_value("reset") == "1") {
+      renders_.clear();
+      mostAtOnce_ = 0;
+    }
     Reply(res, 200, out);
   }
 
@@ -242,6 +280,8 @@ class Service {
     if (req.has_param("slow")) slowMs_ = std::atoi(req.get_param_value("slow").c_str());
     if (req.has_param("html")) html_ = req.get_param_value("html") == "1";
     if (req.has_param("garbage")) garbage_ = req.get_param_value("garbage") == "1";
+    if (req.has_param("fail-tid")) failTid_ = std::atol(req.get_param_value("fail-tid").c_str());
+    if (req.has_param("slow-tid")) slowTid_ = std::atol(req.get_param_value("slow-tid").c_str());
     Reply(res, 200, "slow=" + std::to_string(slowMs_.load()) + " html=" + (html_ ? "1" : "0") +
                         " garbage=" + (garbage_ ? "1" : "0"));
   }
@@ -273,12 +313,19 @@ class Service {
   services::PictureStore store_;
   services::RequestLog log_;
   services::RequestLog texts_;  // "<picture name>\t<sentence as rendered>", control bytes as \xNN
+  services::RequestLog pictures_;  // "<picture name>\t<template id>"
   std::atomic<int> slowMs_;
   std::atomic<bool> html_;
   std::atomic<bool> garbage_;
+  std::atomic<long> failTid_{0}, slowTid_{0};
   std::mutex statsMutex_;
   std::vector<long long> renders_;
+  std::atomic<int> serving_{0};     // blend requests being served now
+  std::atomic<int> mostAtOnce_{0};  // the most at the same time since the last reset
 };
+
+// Requests are answered side by side by this many workers.
+constexpr size_t kWorkers = 16;
 
 }  // namespace
 
@@ -303,6 +350,7 @@ int main(int argc, char** argv) {
   for (int port : o.ports) {
     auto s = std::make_unique<services::QueryServer>();
     s->set_tcp_nodelay(true);  // replies leave at once: no delayed-ACK waits on loopback
+    s->new_task_queue = [] { return new httplib::ThreadPool(kWorkers); };
     service.Install(*s);
     if (!o.release.empty()) services::InstallUpdateEndpoints(*s, o.release);
     if (!s->bind_to_port(o.host, port)) {

@@ -19,11 +19,11 @@ M = 6  # shadow margin around every frame body
 SKINS = {
     "default": dict(
         name="清新蓝", main="#2B7BD6", dark="#1A5DAE", light="#5EA6EE", pale="#EAF3FC", content="#F5F9FD",
-        accent="#FF8A2A", text="#33475B", radius=6, bar_w=360, bar_h=60, own_h=72, ch_w=360, ch_h=320,
+        accent="#FF8A2A", text="#33475B", radius=6, bar_w=360, bar_h=60, own_h=72, ch_w=360, ch_h=384, ex_h=320, thumb=(72, 48),
         ling_w=640, ling_h=480, key=(255, 0, 255)),
     "peach": dict(
         name="蜜桃粉", main="#E2577E", dark="#B93A62", light="#F58FAA", pale="#FDEEF3", content="#FFF8FA",
-        accent="#7AC143", text="#5A3442", radius=11, bar_w=400, bar_h=66, own_h=82, ch_w=400, ch_h=370,
+        accent="#7AC143", text="#5A3442", radius=11, bar_w=400, bar_h=66, own_h=82, ch_w=400, ch_h=434, ex_h=370, thumb=(80, 52),
         ling_w=700, ling_h=520, key=(0, 255, 0)),
 }
 
@@ -298,12 +298,15 @@ def channel_layout(s):
     txtbox = (pad + 2, inp_t + 2, w - pad - send_w - 10, inp_t + 26)
     bnsend = (w - pad - send_w, inp_t - 1, w - pad, inp_t + 29)
     row_t = inp_t - 14 - 26
-    web = (pad, M + title_h + 8, w - pad, row_t - 8)
+    # the strip of candidate pictures between the picture and the button row
+    strip_h = s["thumb"][1] + 12
+    candidates = (pad, row_t - 8 - strip_h, w - pad, row_t - 8)
+    web = (pad, M + title_h + 8, w - pad, candidates[1] - 6)
     bncopy = (pad, row_t, pad + 72, row_t + 26)
     bnextxt = (bncopy[2] + 8, row_t, bncopy[2] + 8 + 84, row_t + 26)
     bnsave = (bnextxt[2] + 8, row_t, bnextxt[2] + 8 + 72, row_t + 26)
     return dict(w=w, h=h, title_h=title_h, close=close, txtbox=txtbox, bnsend=bnsend, web=web, bncopy=bncopy,
-                bnextxt=bnextxt, bnsave=bnsave)
+                bnextxt=bnextxt, bnsave=bnsave, candidates=candidates)
 
 
 def channel_bg(s, kind):
@@ -312,6 +315,8 @@ def channel_bg(s, kind):
     l, t, r, b = C["web"]
     parts = [body,
              rrect(l - 1.5, t - 1.5, r - l + 3, b - t + 3, 3, "#FFFFFF", "#C9D3DD", 1),
+             rrect(C["candidates"][0] - 1.5, C["candidates"][1] - 1.5, C["candidates"][2] - C["candidates"][0] + 3,
+                   C["candidates"][3] - C["candidates"][1] + 3, 3, s["pale"], s["light"], 1, 'stroke-opacity="0.5"'),
              field(C["txtbox"], s)]
     return svg(C["w"], C["h"], "\n".join(parts), defs)
 
@@ -429,7 +434,7 @@ def close_plain(x, y, w, h, colour="#FFFFFF"):
 
 # ---------------------------------------------------------------- skin selection dialog
 def exskin_layout(s):
-    w, h = s["ch_w"], s["ch_h"]
+    w, h = s["ch_w"], s["ex_h"]
     pad = M + 10
     close = (w - M - 8 - 28, M + 7, w - M - 8, M + 7 + 22)
     head = (pad, M + 44, w - pad, M + 44 + 30)
@@ -570,6 +575,13 @@ def write_skin(key, s, root):
     cfg.append(button_xml("bncopy", map_rects["复制"], C["bncopy"], x))
     cfg.append(button_xml("bnsave", map_rects["保存"], C["bnsave"], x))
     cfg.append(button_xml("bnextxt", map_rects["替换文字"], C["bnextxt"], x))
+    cl_, ct_, cr_, cb_ = C["candidates"]
+    tw, th = s["thumb"]
+    ar, ag, ab = (int(s["accent"][i:i + 2], 16) for i in (1, 3, 5))
+    cfg.append(f'{x}<candidates left="{cl_}" top="{ct_}" width="{cr_ - cl_}" height="{cb_ - ct_}" '
+               f'thumbwidth="{tw}" thumbheight="{th}" gap="12">')
+    cfg.append(f'{x}  <mark r="{ar}" g="{ag}" b="{ab}"/>')
+    cfg.append(f'{x}</candidates>')
     for i, frame in enumerate(loading_frames(s)):
         put(f"channel/loading.gif.{i}", frame)
     for kind in ["yu", "li"]:

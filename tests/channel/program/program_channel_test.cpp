@@ -11,10 +11,12 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <functional>
 #include <set>
 #include <vector>
 
+#include "channel/candidate_strip_layout.h"
 #include "channel/channel_panel_layout.h"
 #include "channel/clipboard_html.h"
 #include "channel/dialog_layout.h"
@@ -23,6 +25,8 @@
 #include "common/codepage.h"
 #include "channel/channel_test_support.h"
 #include "mainwnd/bar_layout.h"
+#include "taglib/candidate_choice.h"
+#include "taglib/tag_index.h"
 #include "support/ui_support.h"
 #include "win/afx.h"
 
@@ -818,7 +822,8 @@ TEST_F(ChannelProgramTest, ReplaceTextSendsTheNewSentenceOnTheGiftTemplate) {
   EXPECT_EQ(requests(), before + 1) << "a cancelled dialog sends nothing";
   // ... and takes the next sentence.
   Send(panel, "新年快乐");
-  EXPECT_TRUE(wintest::WaitFor([&] { return requests() == before + 2; }, 20000));
+  // (and its further candidates beside it)
+  EXPECT_TRUE(wintest::WaitFor([&] { return requests() >= before + 2; }, 20000));
   WaitForResult(kGift);
   ASSERT_TRUE(wintest::WaitFor([&] { return IsWindowEnabled(GetDlgItem(panel, 1010)); }, 20000));
 
@@ -1168,3 +1173,268 @@ TEST_F(ChannelProgramTest, ADamagedLibraryLeavesTheOtherChannelUsable) {
 }
 
 }  // namespace
+
+// --- the strip of further candidates ---
+
+namespace {
+
+constexpr int kStripId = 1020;
+// A picture chat sentence whose pool holds four templates.
+const char kFourTemplates[] = "今天好开心好累";
+
+HWND Strip(HWND panel) { return GetDlgItem(panel, kStripId); }
+
+// The blend requests the stand-in logged after `offset` bytes of its log.
+std::vector<std::string> BlendRequestsAfter(const std::string& log, size_t offset) {
+  std::vector<std::string> lines;
+  for (size_t at = log.find("/TextBlender", offset); at != std::string::npos; at = log.find("/TextBlender", at + 1)) {
+    size_t end = log.find('\n', at);
+    lines.push_back(log.substr(at, end == std::string::npos ? std::string::npos : end - at));
+  }
+  return lines;
+}
+
+// A query parameter's value ("" when missing).
+std::string ParameterOf(const std::string& request, const std::string& name) {
+  size_t at = request.find("&" + name + "=");
+  if (at == std::string::npos) return "";
+  at += name.size() + 2;
+  return request.substr(at, request.find('&', at) - at);
+}
+
+// The request without its template and keywords: what a repeat keeps.
+std::string WithoutTemplate(std::string request) {
+  for (const char* name : {"tid", "tag"}) {
+    std::string value = ParameterOf(request, name);
+    if (!value.empty()) request.erase(request.find(std::string("&") + name + "="), std::strlen(name) + 2 + value.size());
+  }
+  return request;
+}
+
+// The template a downloaded picture was blended on: the stand-in's picture
+// of the same bytes, looked up in its pictures.log.
+std::string TemplateOf(const std::string& localPicture) {
+  std::string folder = ZUNPA_STANDIN_LOG;
+  folder.resize(folder.rfind("requests.log"));
+  const std::string bytes = channeltest::ReadFile(localPicture);
+  std::string log = channeltest::ReadFile(folder + "pictures.log");
+  for (size_t line = 0; line < log.size();) {
+    size_t tab = log.find('\t', line), end = log.find('\n', line);
+    if (tab == std::string::npos || end == std::string::npos) break;
+    if (!bytes.empty() && channeltest::ReadFile(folder + "files/" + log.substr(line, tab - line)) == bytes)
+      return log.substr(tab + 1, end - tab - 1);
+    line = end + 1;
+  }
+  return "";
+}
+
+}  // namespace
+
+class CandidateStripTest : public ChannelProgramTest {
+ protected:
+  // The thumbnail `slot` on the screen.
+  RECT SlotOnScreen(HWND panel, int slot) const {
+    RECT strip = wintest::WindowRect(Strip(panel));
+    SkinRect r = CandidateSlotRect(panelSkin_.candidates, slot);
+    return {strip.left + r.left, strip.top + r.top, strip.left + r.right, strip.top + r.bottom};
+  }
+  // A thumbnail shows a picture: many colours, not the strip's plain tray.
+  bool SlotDrawn(HWND panel, int slot) const {
+    std::set<COLORREF> colours;
+    for (COLORREF c : ScreenPixels(SlotOnScreen(panel, slot))) colours.insert(c);
+    return colours.size() > 12;
+  }
+  // The marked frame around a thumbnail: its band in the skin's mark colour.
+  bool SlotMarked(HWND panel, int slot) const {
+    RECT r = SlotOnScreen(panel, slot);
+    const int m = kCandidateMarkWidth / 2 + 1;
+    const COLORREF mark = panelSkin_.candidates.markColour;
+    int hits = 0, total = 0;
+    for (int x = r.left; x < r.right; x += 4, total += 2) {
+      hits += Near(wintest::ScreenPixel(x, r.top - m), mark, 24);
+      hits += Near(wintest::ScreenPixel(x, r.bottom + m - 1), mark, 24);
+    }
+    return hits * 10 >= total * 9;
+  }
+  void ClickSlot(HWND panel, int slot) {
+    SkinRect r = CandidateSlotRect(panelSkin_.candidates, slot);
+    wintest::ClickAt(Strip(panel), (r.left + r.right) / 2, (r.top + r.bottom) / 2);
+  }
+  void SetCandidateSetting(int count) {
+    CWinApp profile;
+    profile.m_strProfileName = "zunpa";
+    profile.SetRegistryKey("RUVO");
+    profile.WriteProfileInt("config", "candidates", count);
+  }
+  // The templates the repeat rule of the shipped picture chat library gives
+  // for `sentence` after `first`, in its order.
+  std::vector<std::string> RepeatRuleAfter(const std::string& sentence, const std::string& first, int wanted) {
+    taglib::TagIndex library;
+    std::string bin = DistFolder() + "bin\\GT\\";
+    EXPECT_EQ(library.Load(bin + "tag.bin", bin + "tem.bin"), 0);
+    std::string text = sentence;
+    EXPECT_GE(library.Retrieval(text, taglib::kChannelChat), 0);
+    std::vector<std::string> ids;
+    for (int32_t at = 0; at < library.CandidateCount(); ++at) {
+      if (std::to_string(library.CandidateAt(at).templateId) != first) continue;
+      for (int32_t next : taglib::NextCandidatePositions(at, library.CandidateCount(), taglib::kChannelChat, wanted,
+                                                         [&](int32_t i) { return library.CandidateAt(i).templateId; }))
+        ids.push_back(std::to_string(library.CandidateAt(next).templateId));
+      break;
+    }
+    return ids;
+  }
+  // Sends the sentence; the first picture's page, once all `drawn` slots show a thumbnail.
+  PageContent SendAndWaitForStrip(HWND panel, const std::string& sentence, std::initializer_list<int> drawn,
+                                  const std::string& before = "") {
+    Send(panel, sentence);
+    PageContent page = WaitForPage(
+        kChat, [&](const std::string& p) { return p != before && EndsWith(p, "-YU.png"); }, 20000);
+    EXPECT_TRUE(wintest::WaitFor(
+        [&] { return std::all_of(drawn.begin(), drawn.end(), [&](int slot) { return SlotDrawn(panel, slot); }); },
+        10000))
+        << "thumbnails drawn";
+    return page;
+  }
+};
+
+// Enter gives the first picture, then three thumbnails: the repeat rule's
+// next templates, in its order, asked for with the repeats' own request. A
+// click on the second, then 复制, copies that picture; the arrow keys and
+// Enter in the strip choose as well.
+TEST_F(CandidateStripTest, ThumbnailsAreTheRepeatsAndTheChosenOneIsCopied) {
+  ASSERT_TRUE(panelSkin_.candidates.present);
+  ASSERT_TRUE(StartProgram(ZUNPA_STANDIN_PORT));
+  HWND panel = OpenChannel(kChat);
+  ASSERT_TRUE(panel);
+  const size_t logged = StandinLog().size();
+  PageContent first = SendAndWaitForStrip(panel, kFourTemplates, {0, 1, 2});
+  ASSERT_TRUE(IsWindowVisible(Strip(panel)));
+  const std::string firstTemplate = TemplateOf(first.picture);
+  const std::vector<std::string> next = RepeatRuleAfter(kFourTemplates, firstTemplate, 3);
+  ASSERT_EQ(next.size(), 3u) << "first " << firstTemplate;
+
+  std::vector<std::string> requests = BlendRequestsAfter(StandinLog(), logged);
+  ASSERT_EQ(requests.size(), 4u);
+  std::multiset<std::string> tids;
+  for (const std::string& r : requests) {
+    EXPECT_EQ(WithoutTemplate(r), WithoutTemplate(requests[0])) << "what a repeat sends";
+    tids.insert(ParameterOf(r, "tid"));
+  }
+  EXPECT_EQ(tids, std::multiset<std::string>({firstTemplate, next[0], next[1], next[2]}));
+  wintest::CapturePng(nullptr, program_.path() + "strip.png");
+
+  ClickSlot(panel, 1);
+  PageContent chosen = WaitForPage(kChat, [&](const std::string& p) { return p != first.picture; }, 5000);
+  ASSERT_TRUE(EndsWith(chosen.picture, "-YU.png")) << chosen.picture;
+  EXPECT_EQ(TemplateOf(chosen.picture), next[1]) << "the second thumbnail is the repeat rule's second";
+  ASSERT_TRUE(wintest::WaitFor([&] { return SlotMarked(panel, 1); }, 3000)) << "the shown thumbnail is marked";
+  EXPECT_FALSE(SlotMarked(panel, 0));
+  Sleep(300);
+  ExpectPictureOnScreen(panel, chosen.picture);
+
+  EmptyTheClipboard();
+  const SkinRect& copy = panelSkin_.bncopy.dst;
+  wintest::ClickAt(panel, copy.left + copy.Width() / 2, copy.top + copy.Height() / 2);
+  ASSERT_TRUE(wintest::ConfirmCopySettings(p_.pid, true));
+  ASSERT_TRUE(wintest::WaitFor([&] { return IsClipboardFormatAvailable(CF_DIB) != FALSE; }, 5000));
+  std::string dib = ClipboardBytes(CF_DIB);
+  std::unique_ptr<Gdiplus::Bitmap> picture = PictureOnWhite(chosen.picture);
+  ASSERT_TRUE(picture && dib.size() >= sizeof(BITMAPINFOHEADER));
+  auto* header = reinterpret_cast<const BITMAPINFOHEADER*>(dib.data());
+  ASSERT_EQ(header->biWidth, static_cast<LONG>(picture->GetWidth()));
+  int mismatches = 0;
+  for (int y = 0; y < header->biHeight; y += 7)
+    for (int x = 0; x < header->biWidth; x += 7)
+      if (!Near(DibPixel(dib, x, y), PixelOf(*picture, x, y))) ++mismatches;
+  EXPECT_EQ(mismatches, 0) << "the clipboard holds the chosen picture";
+
+  // Keys: the third thumbnail, then Left and Enter choose the second again.
+  ClickSlot(panel, 2);
+  PageContent third = WaitForPage(kChat, [&](const std::string& p) { return p != chosen.picture; }, 5000);
+  EXPECT_EQ(TemplateOf(third.picture), next[2]);
+  wintest::PressKey(VK_LEFT);
+  wintest::PressKey(VK_RETURN);
+  EXPECT_EQ(WaitForPage(kChat, [&](const std::string& p) { return p == chosen.picture; }, 5000).picture,
+            chosen.picture);
+  // The marked one again: back to the first picture.
+  ClickSlot(panel, 1);
+  EXPECT_EQ(WaitForPage(kChat, [&](const std::string& p) { return p == first.picture; }, 5000).picture, first.picture);
+  EXPECT_EQ(BlendRequestsAfter(StandinLog(), logged).size(), 4u) << "choosing sends nothing";
+}
+
+// N = 0: one request per sentence and no strip, as the program was before.
+TEST_F(CandidateStripTest, NoneWantedSendsOneRequestAndShowsNoStrip) {
+  SetCandidateSetting(0);
+  ASSERT_TRUE(StartProgram(ZUNPA_STANDIN_PORT));
+  HWND panel = OpenChannel(kChat);
+  ASSERT_TRUE(panel);
+  const size_t logged = StandinLog().size();
+  Send(panel, kFourTemplates);
+  WaitForResult(kChat);
+  ASSERT_TRUE(wintest::WaitFor([&] { return IsWindowEnabled(GetDlgItem(panel, 1003)); }, 5000));
+  Sleep(1000);
+  EXPECT_EQ(BlendRequestsAfter(StandinLog(), logged).size(), 1u);
+  EXPECT_FALSE(IsWindowVisible(Strip(panel)));
+}
+
+// A candidate the service refuses leaves its slot empty; the others and the
+// first picture are shown. Closing the panel while a candidate still loads
+// stops it: no crash, nothing shown late.
+TEST_F(CandidateStripTest, AFailedCandidateLeavesItsSlotEmptyAndClosingStopsTheRest) {
+  ASSERT_TRUE(StartProgram(ZUNPA_STANDIN_PORT));
+  HWND panel = OpenChannel(kChat);
+  ASSERT_TRUE(panel);
+  PageContent first = SendAndWaitForStrip(panel, kFourTemplates, {0, 1, 2});
+  // The repeat shows the first candidate and offers the three after it: refuse the first of those.
+  const std::vector<std::string> order = RepeatRuleAfter(kFourTemplates, TemplateOf(first.picture), 3);
+  ASSERT_EQ(order.size(), 3u);
+  const std::string control = "http://127.0.0.1:" + std::to_string(ZUNPA_STANDIN_PORT) + "/control?";
+  ASSERT_TRUE(channeltest::HttpGet(control + "fail-tid=" + order[1]));
+  PageContent repeat = SendAndWaitForStrip(panel, kFourTemplates, {1, 2}, first.picture);
+  EXPECT_EQ(TemplateOf(repeat.picture), order[0]);
+  Sleep(500);
+  EXPECT_FALSE(SlotDrawn(panel, 0)) << "the refused candidate's slot stays empty";
+  ExpectPictureOnScreen(panel, repeat.picture);
+  wintest::CapturePng(nullptr, program_.path() + "strip-failed.png");
+
+  // A slow candidate, and the panel closed while it loads.
+  ASSERT_TRUE(channeltest::HttpGet(control + "fail-tid=0&slow-tid=" + order[2]));
+  PageContent third = SendAndWaitForStrip(panel, kFourTemplates, {}, repeat.picture);
+  HWND frame = GetWindow(panel, GW_OWNER);
+  const SkinRect& close = frameSkin_.close.dst;
+  wintest::PointAt(frame, close.left + close.Width() / 2, close.top + close.Height() / 2);
+  Sleep(300);
+  wintest::ClickAt(frame, close.left + close.Width() / 2, close.top + close.Height() / 2);
+  ASSERT_TRUE(wintest::WaitFor([&] { return !IsWindowVisible(panel); }, 3000));
+  Sleep(4000);  // longer than the slow candidate takes
+  EXPECT_EQ(WaitForSingleObject(p_.process, 0), static_cast<DWORD>(WAIT_TIMEOUT)) << "the program is still running";
+  channeltest::HttpGet(control + "slow-tid=0");
+  panel = OpenChannel(kChat);
+  ASSERT_TRUE(panel);
+  EXPECT_TRUE(IsWindowEnabled(Input(panel)));
+  PageContent shown;
+  ASSERT_TRUE(NewestPage("YU", shown));
+  EXPECT_EQ(shown.picture, third.picture) << "nothing was shown late";
+  EXPECT_FALSE(SlotDrawn(panel, 0)) << "the stopped candidate did not arrive";
+}
+
+// A skin without the element shows no strip and keeps working.
+TEST_F(CandidateStripTest, ASkinWithoutTheStripKeepsWorking) {
+  const std::string config = program_.path() + "skin\\default\\config.xml";
+  std::string xml = channeltest::ReadFile(config);
+  size_t from = xml.find("<candidates"), to = xml.find("</candidates>");
+  ASSERT_NE(from, std::string::npos);
+  xml.erase(from, to + std::strlen("</candidates>") - from);
+  channeltest::WriteFile(config, xml);
+  ASSERT_TRUE(StartProgram(ZUNPA_STANDIN_PORT));
+  HWND panel = OpenChannel(kChat);
+  ASSERT_TRUE(panel);
+  const size_t logged = StandinLog().size();
+  Send(panel, kFourTemplates);
+  PageContent page = WaitForResult(kChat);
+  EXPECT_TRUE(EndsWith(page.picture, "-YU.png"));
+  Sleep(1000);
+  EXPECT_FALSE(IsWindowVisible(Strip(panel)));
+  EXPECT_EQ(BlendRequestsAfter(StandinLog(), logged).size(), 1u) << "no strip: no candidates asked for";
+}

@@ -128,6 +128,8 @@ class PictureHotkeyTest : public testing::Test {
     const std::string bin = DistFolder() + "bin\\GT\\";
     profile.WriteProfileString("bin\\tuliao", "tag", (bin + "tag.bin").c_str());
     profile.WriteProfileString("bin\\tuliao", "tem", (bin + "tem.bin").c_str());
+    // One request per press: these tests count them (the strip's candidates are tested with the channel).
+    profile.WriteProfileInt("config", "candidates", 0);
     CXmlReader reader;
     ASSERT_TRUE(reader.LoadFile(program_.path() + "skin\\default\\config.xml"));
     ReadBarSkin(reader, program_.path() + "skin\\default\\", false, bar_);
