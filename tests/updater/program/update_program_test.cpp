@@ -217,7 +217,7 @@ TEST_F(ProgramUpdateTest, EveryStartAsksForVersionsAndFindsNothingNew) {
   EXPECT_TRUE(StartCheckDone(before)) << AskedSince(before);
   std::string asked = AskedSince(before);
   EXPECT_EQ(asked.find("/file/"), std::string::npos) << "nothing is downloaded";
-  EXPECT_FALSE(wintest::WaitForMessageBox(kUpdaterCaption, 1000));
+  EXPECT_FALSE(wintest::WaitForDialog(kUpdaterCaption, 1000));
   EXPECT_EQ(UpdaterLog(), "");
   EXPECT_EQ(wintest::CloseMainWindowAndWait(p, 30000), 0);
   CloseHandle(p.process);
@@ -249,7 +249,7 @@ TEST_F(ProgramUpdateTest, ProgressWindowShowsTheDownloadAndCannotBeClosed) {
   SetServerDelay(4000);  // the package and its statement: 8 s
   HWND progress = nullptr;
   ASSERT_TRUE(wintest::WaitFor([&] {
-    progress = wintest::WaitForMessageBox(kUpdaterCaption, 100);
+    progress = wintest::WaitForDialog(kUpdaterCaption, 100);
     return progress && GetDlgItem(progress, 1000);
   }, 30000));
   HWND status = GetDlgItem(progress, 1001), bar = GetDlgItem(progress, 1000);
@@ -319,7 +319,7 @@ TEST_F(ProgramUpdateTest, StartedByHandWithNothingToDo) {
   EXPECT_EQ(wintest::WaitExit(updater, 30000), 0);
   CloseHandle(updater.process);
   EXPECT_EQ(Requests().size(), before);
-  EXPECT_FALSE(wintest::WaitForMessageBox(kUpdaterCaption, 1000));
+  EXPECT_FALSE(wintest::WaitForDialog(kUpdaterCaption, 1000));
 }
 
 TEST_F(ProgramUpdateTest, NewLibraryWhileTheProgramRunsIsTakenWhenTheUserSaysSo) {

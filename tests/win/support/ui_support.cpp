@@ -265,6 +265,7 @@ namespace {
 struct BoxQuery {
   std::wstring caption;
   HWND except;
+  bool needsButton;
   HWND found = nullptr;
 };
 
@@ -275,7 +276,7 @@ BOOL CALLBACK MatchBox(HWND hwnd, LPARAM param) {
   if (hwnd == q->except || !IsWindowVisible(hwnd) || lstrcmpW(text, L"#32770") != 0) return TRUE;
   GetWindowTextW(hwnd, text, 256);
   // A dialog with the caption but no button is no message box (the program's bar is a "Zunpa" dialog too).
-  if (q->caption != text || !FindWindowExW(hwnd, nullptr, L"Button", nullptr)) return TRUE;
+  if (q->caption != text || (q->needsButton && !FindWindowExW(hwnd, nullptr, L"Button", nullptr))) return TRUE;
   q->found = hwnd;
   return FALSE;
 }
@@ -330,15 +331,28 @@ bool ConfirmCopySettings(DWORD pid, bool switchReminderOff, DWORD timeoutMs) {
   return WaitFor([&] { return !IsWindow(panel) || !IsWindowVisible(panel); }, 5000);
 }
 
-HWND WaitForMessageBox(const std::string& caption, DWORD timeoutMs, HWND except) {
-  BoxQuery q{Wide(caption), except};
+namespace {
+
+HWND WaitForCaptioned(const std::string& caption, DWORD timeoutMs, HWND except, bool needsButton) {
+  BoxQuery q{Wide(caption), except, needsButton};
   WaitFor([&] {
     EnumWindows(MatchBox, reinterpret_cast<LPARAM>(&q));
     return q.found != nullptr;
   }, timeoutMs);
-  // Its text may still be on its way while it shows.
-  if (q.found) WaitFor([&] { return !MessageBoxText(q.found).empty(); }, 2000);
   return q.found;
+}
+
+}  // namespace
+
+HWND WaitForMessageBox(const std::string& caption, DWORD timeoutMs, HWND except) {
+  HWND box = WaitForCaptioned(caption, timeoutMs, except, true);
+  // Its text may still be on its way while it shows.
+  if (box) WaitFor([&] { return !MessageBoxText(box).empty(); }, 2000);
+  return box;
+}
+
+HWND WaitForDialog(const std::string& caption, DWORD timeoutMs) {
+  return WaitForCaptioned(caption, timeoutMs, nullptr, false);
 }
 
 std::string MessageBoxText(HWND box) {

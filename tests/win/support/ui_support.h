@@ -90,6 +90,9 @@ bool ConfirmCopySettings(DWORD pid, bool switchReminderOff, DWORD timeoutMs = 10
 // process, other than `except`; waits up to `timeoutMs`, null on time-out.
 // Under Wine a box with a warning icon can take tens of seconds to appear.
 HWND WaitForMessageBox(const std::string& caption, DWORD timeoutMs, HWND except = nullptr);
+// A visible dialog captioned `caption` in any process, with or without buttons
+// (a progress window); null on time-out.
+HWND WaitForDialog(const std::string& caption, DWORD timeoutMs);
 // The box's message (its static text without the icon).
 std::string MessageBoxText(HWND box);
 // Presses the box's button (IDOK, IDYES, IDNO, IDCANCEL...) as a click does;
