@@ -118,14 +118,15 @@ bool Painted(HWND view, Gdiplus::Bitmap& picture) {
   return same;
 }
 
-// The first `count` thumbnails of the strip show pictures (many colours, not the plain tray).
-bool ThumbnailsPainted(HWND strip, const CandidateStripSkin& skin, size_t count) {
+// The first `count` thumbnails of the strip, placed as for `asked` candidates, show
+// pictures (many colours, not the plain tray).
+bool ThumbnailsPainted(HWND strip, const CandidateStripSkin& skin, size_t count, int asked) {
   RECT s;
   GetWindowRect(strip, &s);
   HDC screen = GetDC(nullptr);
   bool all = true;
   for (size_t slot = 0; slot < count && all; ++slot) {
-    SkinRect r = CandidateSlotRect(skin, static_cast<int>(slot), static_cast<int>(count));
+    SkinRect r = CandidateSlotRect(skin, static_cast<int>(slot), asked);
     std::vector<COLORREF> colours;
     for (int y = r.top + 2; y < r.bottom - 2 && colours.size() <= 12; y += 5)
       for (int x = r.left + 2; x < r.right - 2 && colours.size() <= 12; x += 5) {
@@ -200,7 +201,7 @@ void RunProgram(const std::string& program, bool gift, int candidates, const std
         shown = true;
         phase.first.push_back(bench::NowMs() - begin);
       }
-      if (!strip && ThumbnailsPainted(stripWindow, skin, thumbnails)) strip = true;
+      if (!strip && ThumbnailsPainted(stripWindow, skin, thumbnails, candidates)) strip = true;
       if (shown && strip) phase.all.push_back(bench::NowMs() - begin);
       if (!(shown && strip)) Sleep(1);
     }
