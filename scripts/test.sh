@@ -46,7 +46,12 @@ trap zunpa_wine_down EXIT INT TERM
 zunpa_wine_up
 step "Wine set-up"
 # The window tests run side by side, each on a desktop of its own (tests/desktops.json).
+rm -f build/win64/wine-run.log
 run_tests win64 LANG=zh_CN.UTF-8 || status=1
+if [ -s build/win64/wine-run.log ]; then
+  echo "Wine starts made again (scripts/wine-run.sh):"
+  cat build/win64/wine-run.log
+fi
 step "Wine tests"
 
 echo "== all tests took $(( $(date +%s) - start )) s:$times

@@ -27,14 +27,30 @@ if [ -n "$desktop" ] && [ "$desktop" != 0 ]; then
   export WINEPREFIX="$WINEPREFIX-$desktop" DISPLAY="$display"
 fi
 
+# Runs the program once; its exit status in $status, its output followed live.
+run_once() {
+  : >"$out"
+  : >"$err"
+  /usr/lib/wine/wine64 "$@" >"$out" 2>"$err" &
+  pid=$!
+  tail -s 0.1 -n +1 -f --pid=$pid "$err" >&2 &
+  tail -s 0.1 -n +1 -f --pid=$pid "$out" &
+  wait $pid
+  status=$?
+  wait
+}
+
 out=$(mktemp) err=$(mktemp)
-/usr/lib/wine/wine64 "$@" >"$out" 2>"$err" &
-pid=$!
 trap 'kill $pid 2>/dev/null' INT TERM
-tail -s 0.1 -n +1 -f --pid=$pid "$err" >&2 &
-tail -s 0.1 -n +1 -f --pid=$pid "$out" &
-wait $pid
-status=$?
-wait
+started=$(date +%s)
+run_once "$@"
+# Now and then, on a busy machine, Wine ends a program at its start with an
+# error status before it has run a line of its own (our programs always write
+# something). That start is made once more, and written down in
+# build/win64/wine-run.log, which the test command shows.
+if [ $status != 0 ] && [ ! -s "$out" ] && [ ! -s "$err" ] && [ $(( $(date +%s) - started )) -le 2 ]; then
+  echo "$(date '+%F %T') status $status at once, without output, started again: $*" >>"$here/build/win64/wine-run.log"
+  run_once "$@"
+fi
 rm -f "$out" "$err"
 exit $status

@@ -92,7 +92,8 @@ PanelState BlendRequest::Post(std::string sentence) {
     q.machineId = values_.machineId;
     q.silent = values_.silent;
     lastRequest_ = BuildBlendRequest(q);
-    OfferCandidates(q);  // side by side with this one
+    SetAwaitingPicture(true);
+    OfferCandidates(q);  // side by side with this one, once its picture is shown
 
     if (!blendConnection_) {
       WriteLog("创建文字合成连接失败,重新创建");
@@ -130,6 +131,7 @@ PanelState BlendRequest::Post(std::string sentence) {
     state_ = Failed;
     reuse_ = false;
   }
+  if (state_ != Done) SetAwaitingPicture(false);
   return state_;
 }
 
@@ -174,6 +176,7 @@ bool BlendRequest::FetchPicture(const std::string& address, const std::string& f
 
 void BlendRequest::Abort() {
   aborted_ = true;
+  SetAwaitingPicture(false);
   std::lock_guard<std::mutex> lock(connectionLock_);
   if (blendConnection_) blendConnection_->Abort();
   if (usageConnection_) usageConnection_->Abort();

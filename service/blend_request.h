@@ -5,6 +5,7 @@
 #pragma once
 
 #include <atomic>
+#include <condition_variable>
 #include <functional>
 #include <memory>
 #include <mutex>
@@ -89,15 +90,22 @@ class BlendRequest {
   PanelState Post(std::string sentence);
 
   // Further candidates per sentence (0: none). With some, Post hands their
-  // requests to `ready` (on its own thread) before it sends its own request.
+  // requests to `ready` (on its own thread) before it sends its own request;
+  // FetchCandidate then holds each back until the sentence's own picture is
+  // shown (ReleaseCandidates) or failed, for kCandidateHeadStartMs at most:
+  // where the service renders on the same machine, they would otherwise slow
+  // the first picture down.
+  static constexpr unsigned kCandidateHeadStartMs = 150;
   using CandidatesReady = std::function<void(std::vector<CandidatePicture>)>;
   void SetCandidates(int count, CandidatesReady ready) {
     candidateCount_ = count;
     candidatesReady_ = std::move(ready);
   }
-  // From any thread: sends a candidate's request on a connection of its own
+  // From any thread: after the head start, sends a candidate's request on a connection of its own
   // and downloads its picture (no failure box). True when it is on disk.
   bool FetchCandidate(CandidatePicture& candidate);
+  // From any thread: the sentence's own picture is shown; its candidates go.
+  void ReleaseCandidates() { SetAwaitingPicture(false); }
   // From any thread: the candidate requests on their way fail at once.
   void AbortCandidates();
   // While nothing runs: the candidate becomes the picture that copy, save and
@@ -149,6 +157,8 @@ class BlendRequest {
   void FindTemplate(std::string& sentence, std::string& templateId, std::string& resultKind, std::string& keywords);
   // The candidates' requests: the query with each further template in place of the found one.
   void OfferCandidates(const BlendQuery& query);
+  // The sentence's own picture is on its way (the candidates wait) or not.
+  void SetAwaitingPicture(bool awaiting);
   // Downloads the address into the file and checks that a picture came.
   // `tellUser`: a temp folder that takes no file is told in the failure box.
   bool FetchPicture(const std::string& address, const std::string& file, bool tellUser);
@@ -175,6 +185,9 @@ class BlendRequest {
   std::atomic<int> candidateCounter_{0};  // numbers the candidates' pictures ("c1-YU.png", ...)
   int candidateCount_ = 0;
   CandidatesReady candidatesReady_;
+  std::mutex pictureLock_;
+  std::condition_variable pictureCame_;
+  bool awaitingPicture_ = false;  // under pictureLock_
   std::vector<HttpConnection*> candidateConnections_;  // running candidate requests (under connectionLock_)
   std::vector<std::string> files_, addresses_;
   std::string lastRequest_, lastReply_;

@@ -1,6 +1,7 @@
 // The further candidates of a sentence: their requests, sent side by side
-// with the sentence's own, each on a connection of its own.
+// with the sentence's own once its picture is shown, each on a connection of its own.
 #include <algorithm>
+#include <chrono>
 
 #include "common/log.h"
 #include "common/syserror.h"
@@ -23,8 +24,20 @@ void BlendRequest::OfferCandidates(const BlendQuery& query) {
   if (!candidates.empty()) candidatesReady_(std::move(candidates));
 }
 
+void BlendRequest::SetAwaitingPicture(bool awaiting) {
+  {
+    std::lock_guard<std::mutex> lock(pictureLock_);
+    awaitingPicture_ = awaiting;
+  }
+  if (!awaiting) pictureCame_.notify_all();
+}
+
 bool BlendRequest::FetchCandidate(CandidatePicture& candidate) {
   try {
+    {
+      std::unique_lock<std::mutex> lock(pictureLock_);
+      pictureCame_.wait_for(lock, std::chrono::milliseconds(kCandidateHeadStartMs), [this] { return !awaitingPicture_; });
+    }
     std::unique_ptr<HttpConnection> connection;
     {
       std::lock_guard<std::mutex> lock(connectionLock_);

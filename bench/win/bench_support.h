@@ -29,6 +29,19 @@ inline double Percentile(std::vector<double> v, double p) {
   return v.empty() ? 0 : v[std::min(v.size() - 1, static_cast<size_t>(p * (v.size() - 1) + 0.5))];
 }
 
+// Presses and releases `vk` in one go: the clock starts as the key goes down,
+// with no hand's pause after it (wintest::PressKey holds each key 40 ms, which
+// a timing would count).
+inline void TapKey(WORD vk) {
+  INPUT keys[2] = {};
+  for (INPUT& key : keys) {
+    key.type = INPUT_KEYBOARD;
+    key.ki.wVk = vk;
+  }
+  keys[1].ki.dwFlags = KEYEVENTF_KEYUP;
+  SendInput(2, keys, sizeof keys[0]);
+}
+
 struct Panel {
   HWND bar = nullptr, panel = nullptr, input = nullptr, view = nullptr;
 };

@@ -15,6 +15,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <cstdio>
 #include <memory>
 #include <string>
@@ -24,6 +25,7 @@
 #include "channel/channel_panel_layout.h"
 #include "channel/page_reader.h"
 #include "channel/win/picture_decode.h"
+#include "common/read_file.h"
 #include "service/blend_request.h"
 #include "service/tag_lookup.h"
 #include "taglib/candidate_choice.h"
@@ -119,22 +121,34 @@ bool Painted(HWND view, Gdiplus::Bitmap& picture) {
 }
 
 // The first `count` thumbnails of the strip, placed as for `asked` candidates, show
-// pictures (many colours, not the plain tray).
+// pictures (many colours, not the plain tray): read from one capture of the strip.
 bool ThumbnailsPainted(HWND strip, const CandidateStripSkin& skin, size_t count, int asked) {
   RECT s;
   GetWindowRect(strip, &s);
-  HDC screen = GetDC(nullptr);
+  const int sw = s.right - s.left, sh = s.bottom - s.top;
+  if (sw <= 0 || sh <= 0) return false;
+  BITMAPINFO info = {};
+  info.bmiHeader = {sizeof(BITMAPINFOHEADER), sw, -sh, 1, 32, BI_RGB, 0, 0, 0, 0, 0};
+  void* bits = nullptr;
+  HDC screen = GetDC(nullptr), memory = CreateCompatibleDC(screen);
+  HBITMAP capture = CreateDIBSection(screen, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
+  HGDIOBJ old = SelectObject(memory, capture);
+  BitBlt(memory, 0, 0, sw, sh, screen, s.left, s.top, SRCCOPY);
+  const auto* pixels = static_cast<const uint32_t*>(bits);
   bool all = true;
   for (size_t slot = 0; slot < count && all; ++slot) {
     SkinRect r = CandidateSlotRect(skin, static_cast<int>(slot), asked);
-    std::vector<COLORREF> colours;
-    for (int y = r.top + 2; y < r.bottom - 2 && colours.size() <= 12; y += 5)
-      for (int x = r.left + 2; x < r.right - 2 && colours.size() <= 12; x += 5) {
-        COLORREF c = GetPixel(screen, s.left + x, s.top + y);
+    std::vector<uint32_t> colours;
+    for (int y = std::max(0, r.top + 2); y < std::min(sh, r.bottom - 2) && colours.size() <= 12; y += 5)
+      for (int x = std::max(0, r.left + 2); x < std::min(sw, r.right - 2) && colours.size() <= 12; x += 5) {
+        uint32_t c = pixels[y * sw + x] & 0xFFFFFF;
         if (std::find(colours.begin(), colours.end(), c) == colours.end()) colours.push_back(c);
       }
     all = colours.size() > 12;
   }
+  SelectObject(memory, old);
+  DeleteObject(capture);
+  DeleteDC(memory);
   ReleaseDC(nullptr, screen);
   return all;
 }
@@ -173,6 +187,14 @@ void RunProgram(const std::string& program, bool gift, int candidates, const std
     double begin = bench::NowMs();
     if (request.Post(sentence) != Done) ++phase.failed;
     phase.floor.push_back(bench::NowMs() - begin);
+    // The program gets the same picture for the sentence: decoded here, before
+    // the clock starts, so that looking for it on the screen costs no decoding.
+    std::string floorBytes;
+    std::unique_ptr<Gdiplus::Bitmap> expected;
+    if (!request.DownloadedFiles().empty() && ReadWholeFile(request.DownloadedFiles().front(), floorBytes)) {
+      std::unique_ptr<Gdiplus::Bitmap> decoded = DecodePictureFile(request.DownloadedFiles().front());
+      if (decoded) expected = FlattenOnWhite(*decoded);
+    }
     // The thumbnails this sentence gets: the same library, the same first retrieval.
     const size_t thumbnails = candidates ? taglib::NextCandidatePositions(index, candidates).size() : 0;
     phase.thumbnails += thumbnails;
@@ -184,28 +206,38 @@ void RunProgram(const std::string& program, bool gift, int candidates, const std
     SendMessageW(panel.input, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(Wide(sentence).c_str()));
     SetForegroundWindow(panel.panel);
     SetFocus(panel.input);
-    Sleep(300);  // the send pace
+    Sleep(400);  // the send pace (250 ms) and a margin
     begin = bench::NowMs();
-    wintest::PressKey(VK_RETURN);
-    std::unique_ptr<Gdiplus::Bitmap> picture;
-    bool shown = false, strip = thumbnails == 0;
+    bench::TapKey(VK_RETURN);
+    bool written = false, shown = false, strip = thumbnails == 0, stripCleared = false;
     while (bench::NowMs() - begin < 20000 && !(shown && strip)) {
       PageContent now;
-      if (!picture && NewestPage(mark, now) && now.picture != before.picture && now.layout == PageLayout::Centred) {
+      if (!written && NewestPage(mark, now) && now.picture != before.picture && now.layout == PageLayout::Centred) {
+        written = true;
         phase.written.push_back(bench::NowMs() - begin);
-        std::unique_ptr<Gdiplus::Bitmap> decoded = DecodePictureFile(now.picture);
-        if (decoded) picture = FlattenOnWhite(*decoded);
-        if (!picture) break;
+        std::string bytes;
+        if (!(expected && ReadWholeFile(now.picture, bytes) && bytes == floorBytes)) {  // not the floor's picture after all
+          std::unique_ptr<Gdiplus::Bitmap> decoded = DecodePictureFile(now.picture);
+          expected = decoded ? FlattenOnWhite(*decoded) : nullptr;
+        }
+        if (!expected) break;
       }
-      if (!shown && picture && Painted(panel.view, *picture)) {
+      if (!shown && written && Painted(panel.view, *expected)) {
         shown = true;
         phase.first.push_back(bench::NowMs() - begin);
       }
-      if (!strip && ThumbnailsPainted(stripWindow, skin, thumbnails, candidates)) strip = true;
+      // The strip counts once it has been seen cleared for this sentence:
+      // until the program has handled the key it shows the last sentence's.
+      if (!stripCleared && !ThumbnailsPainted(stripWindow, skin, 1, candidates)) stripCleared = true;
+      if (!strip && stripCleared && ThumbnailsPainted(stripWindow, skin, thumbnails, candidates)) strip = true;
       if (shown && strip) phase.all.push_back(bench::NowMs() - begin);
       if (!(shown && strip)) Sleep(1);
     }
-    if (!(shown && strip)) ++phase.failed;
+    if (!(shown && strip)) {
+      ++phase.failed;
+      std::fprintf(stderr, "not painted (page %s, picture %s, strip %s): %s\n", written ? "written" : "not written",
+                   shown ? "shown" : "not shown", strip ? "shown" : "not shown", sentence.c_str());
+    }
   }
   wintest::CloseMainWindowAndWait(p, 10000);
 }

@@ -79,6 +79,7 @@ unsigned __stdcall ThreadPostRequest(void* parameter) {
     run.Talk([&] {
       if (w.panel) SendMessageW(w.panel, kMsgRequestDone, 0, 0);
     });
+    job.request->ReleaseCandidates();  // the panel has painted the picture
     if (job.request->GetChannel() == LIWU) run.Talk([&] { Enable(w.replace, picture); });
     run.Talk([&] { Enable(w.save, picture); });
     run.Talk([&] { Enable(w.copy, picture); });

@@ -47,6 +47,14 @@ bool SendText(RequestWorker& worker, SendTextPanel& p) {
     std::string sentence = p.replaceText ? *p.replaceText : (w.input ? WindowText(w.input) : std::string());
     std::string hint = p.hint ? *p.hint : std::string();
     SendRefusal refusal = CheckSentence(worker.Gate(), GetTickCount64(), sentence, hint);
+    // The request starts first: the panel's controls change and the waiting
+    // page is written while it runs (its end is told by a sent message,
+    // handled once this has returned).
+    bool started = false;
+    if (refusal == SendRefusal::None) {
+      loading = true;
+      started = worker.Start(sentence);
+    }
     if (refusal != SendRefusal::TooFast) {
       Show(w.copy, true);
       if (p.channel == LIWU) Show(w.replace, true);
@@ -65,10 +73,6 @@ bool SendText(RequestWorker& worker, SendTextPanel& p) {
       Enable(w.save, false);
       Enable(w.input, false);
       Enable(w.send, false);
-      // The request starts first: the waiting page is written while it runs
-      // (its end is told by a sent message, handled once this has returned).
-      loading = true;
-      const bool started = worker.Start(sentence);
       if (p.showLoading) p.showLoading();
       if (started) {
         if (p.panel) SetFocus(p.panel);

@@ -287,6 +287,8 @@ void CzunpaDlgChnnlFunc::OnRequestDone() {
   m_firstPicture = m_page.state == Done ? m_pWorker->Request().ShownPicture() : CandidatePicture{};
   m_strip.Mark(-1);
   Refresh();
+  // Painted now, before the candidates' work begins.
+  if (m_dlgWeb.m_hWnd) ::RedrawWindow(m_dlgWeb.m_hWnd, nullptr, nullptr, RDW_UPDATENOW | RDW_ALLCHILDREN);
 }
 
 void CzunpaDlgChnnlFunc::OnClose(WndEvent& e) {

@@ -3,8 +3,11 @@
 // the checks before sending.
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <filesystem>
 #include <fstream>
+#include <mutex>
+#include <thread>
 
 #include "app/identity.h"
 #include "core/service_fakes.h"
@@ -351,29 +354,42 @@ TEST(BlendRequest, AnAbortedRequestSendsNothingMoreAndSaysNothing) {
   EXPECT_EQ(road.request->Post("hello"), Done);
 }
 
-}  // namespace
+// A request whose sentence "K" finds a pool of five templates, over the road's wire.
+struct CandidateRoad {
+  Road road;
+  taglib::TagIndex library;
+  TagIndexLookup lookup{library};
+  std::unique_ptr<BlendRequest> request;
+  bool loaded = false;
 
-// Further candidates: their requests are the bytes the sentence's repeats
-// send, they go out side by side with the sentence's own request, and a fetched one can
-// become the picture that copy, save and replace-text act on.
-TEST(BlendRequest, CandidatesSendWhatRepeatsSend) {
-  taglib::SetRetrievalClock([] { return int64_t{1000}; });
-  const char* source = "version t\ntag k 1\ntag public 0.5\n"
-                       "template 1 capacity=20 : k\ntemplate 2 capacity=20 : k\n"
-                       "template 3 capacity=20 : k\ntemplate 4 capacity=20 : k\n"
-                       "template 5 capacity=20 : k\ntemplate 9 capacity=20 : public\n";
-  for (Channel channel : {TUYU, LIWU}) {
-    Road road(channel);
-    taglib::TagIndex library;
-    ASSERT_EQ(taglib_test::LoadSource(library, source), 0);
-    TagIndexLookup lookup(library);
-    BlendRequest request(channel, Road::Values(), &lookup);
-    request.SetSessionFactory([&road] { return std::make_unique<fakes::Session>(road.wire); });
-    request.SetDownloader([&road](const std::string&, const std::string& file, unsigned, std::string&) {
+  explicit CandidateRoad(Channel channel) : road(channel) {
+    const char* source = "version t\ntag k 1\ntag public 0.5\n"
+                         "template 1 capacity=20 : k\ntemplate 2 capacity=20 : k\n"
+                         "template 3 capacity=20 : k\ntemplate 4 capacity=20 : k\n"
+                         "template 5 capacity=20 : k\ntemplate 9 capacity=20 : public\n";
+    loaded = taglib_test::LoadSource(library, source) == 0;
+    request = std::make_unique<BlendRequest>(channel, Road::Values(), &lookup);
+    request->SetSessionFactory([this] { return std::make_unique<fakes::Session>(road.wire); });
+    request->SetDownloader([this](const std::string&, const std::string& file, unsigned, std::string&) {
       std::ofstream(file, std::ios::binary) << road.picture;
       return true;
     });
-    request.SetupEndpoints(Addresses());
+    request->SetupEndpoints(Addresses());
+  }
+};
+
+}  // namespace
+
+// Further candidates: their requests are the bytes the sentence's repeats
+// send, they are handed over before the sentence's own request goes out, and a fetched one can
+// become the picture that copy, save and replace-text act on.
+TEST(BlendRequest, CandidatesSendWhatRepeatsSend) {
+  taglib::SetRetrievalClock([] { return int64_t{1000}; });
+  for (Channel channel : {TUYU, LIWU}) {
+    CandidateRoad r(channel);
+    ASSERT_TRUE(r.loaded);
+    Road& road = r.road;
+    BlendRequest& request = *r.request;
     std::vector<CandidatePicture> offered;
     size_t sentBefore = 0, filesBefore = 1;
     request.SetCandidates(3, [&](std::vector<CandidatePicture> candidates) {
@@ -414,6 +430,45 @@ TEST(BlendRequest, CandidatesSendWhatRepeatsSend) {
     // An aborted request fetches no candidate.
     request.Abort();
     EXPECT_FALSE(request.FetchCandidate(offered[2]));
+  }
+  taglib::SetRetrievalClock(nullptr);
+}
+
+// A candidate's request waits until the sentence's own picture is shown (where
+// the service renders on the same machine, the first picture comes first), but
+// no longer than the head start: a slow service does not hold the strip back
+// twice as long.
+TEST(BlendRequest, CandidatesGoOnceTheSentencesPictureIsShownOrTheHeadStartIsOver) {
+  taglib::SetRetrievalClock([] { return int64_t{1000}; });
+  struct Case {
+    unsigned ownReplyMs;  // how long the sentence's own request takes
+    bool ownFirst;        // it is answered before the candidate's
+  } cases[] = {{60, true}, {BlendRequest::kCandidateHeadStartMs + 400, false}};
+  for (const Case& c : cases) {
+    CandidateRoad r(TUYU);
+    ASSERT_TRUE(r.loaded);
+    std::vector<CandidatePicture> offered;
+    std::mutex lock;
+    std::vector<std::string> answered;  // "own" and "candidate", in the order their requests were answered
+    r.road.wire.answer = [&](const std::string& object, std::string& reply) {
+      const bool own = object != offered.at(0).request;
+      if (own) std::this_thread::sleep_for(std::chrono::milliseconds(c.ownReplyMs));
+      reply = "http://service/files/x.png";
+      std::lock_guard<std::mutex> guard(lock);
+      answered.push_back(own ? "own" : "candidate");
+      return true;
+    };
+    std::thread fetcher;
+    r.request->SetCandidates(1, [&](std::vector<CandidatePicture> candidates) {
+      offered = std::move(candidates);
+      fetcher = std::thread([&] { r.request->FetchCandidate(offered[0]); });
+    });
+    EXPECT_EQ(r.request->Post("K"), Done);
+    r.request->ReleaseCandidates();  // shown
+    ASSERT_TRUE(fetcher.joinable());
+    fetcher.join();
+    ASSERT_EQ(answered.size(), 2u);
+    EXPECT_EQ(answered[0] == "own", c.ownFirst) << "own request " << c.ownReplyMs << " ms";
   }
   taglib::SetRetrievalClock(nullptr);
 }
