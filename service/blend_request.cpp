@@ -92,7 +92,6 @@ PanelState BlendRequest::Post(std::string sentence) {
     q.machineId = values_.machineId;
     q.silent = values_.silent;
     lastRequest_ = BuildBlendRequest(q);
-    SetAwaitingPicture(true);
     OfferCandidates(q);  // side by side with this one, once its picture is shown
 
     if (!blendConnection_) {

@@ -21,7 +21,9 @@ void BlendRequest::OfferCandidates(const BlendQuery& query) {
     candidate.keywords = repeat.keywords;
     candidates.push_back(std::move(candidate));
   }
-  if (!candidates.empty()) candidatesReady_(std::move(candidates));
+  if (candidates.empty()) return;
+  SetAwaitingPicture(true);
+  candidatesReady_(std::move(candidates));
 }
 
 void BlendRequest::SetAwaitingPicture(bool awaiting) {
