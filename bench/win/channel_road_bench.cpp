@@ -15,7 +15,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <cstdint>
 #include <cstdio>
 #include <memory>
 #include <string>
@@ -85,17 +84,11 @@ bool Near(COLORREF a, COLORREF b, int tolerance) {
 // screen: a 5 x 5 grid of its pixels, read from one capture of the view's
 // rectangle; a point on a scaled edge may differ.
 bool Painted(HWND view, Gdiplus::Bitmap& picture) {
-  RECT r;
-  GetWindowRect(view, &r);
+  const RECT r = wintest::WindowRect(view);
   const int vw = r.right - r.left, vh = r.bottom - r.top;
+  const std::vector<COLORREF> screen = wintest::ScreenPixels(r);
+  if (screen.empty()) return false;
   const int pw = static_cast<int>(picture.GetWidth()), ph = static_cast<int>(picture.GetHeight());
-  BITMAPINFO info = {};
-  info.bmiHeader = {sizeof(BITMAPINFOHEADER), vw, -vh, 1, 32, BI_RGB, 0, 0, 0, 0, 0};
-  void* bits = nullptr;
-  HDC screen = GetDC(nullptr), memory = CreateCompatibleDC(screen);
-  HBITMAP capture = CreateDIBSection(screen, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
-  HGDIOBJ old = SelectObject(memory, capture);
-  BitBlt(memory, 0, 0, vw, vh, screen, r.left, r.top, SRCCOPY);
   const double scale = std::min({1.0, double(vw) / pw, double(vh) / ph});
   const int left = (vw - static_cast<int>(std::lround(pw * scale))) / 2;
   const int top = (vh - static_cast<int>(std::lround(ph * scale))) / 2;
@@ -108,48 +101,30 @@ bool Painted(HWND view, Gdiplus::Bitmap& picture) {
       if (px < 0 || py < 0 || px >= pw || py >= ph) continue;
       Gdiplus::Color c;
       picture.GetPixel(px, py, &c);
-      const auto* p = static_cast<const unsigned char*>(bits) + (y * vw + x) * 4;
       ++compared;
-      if (Near(RGB(p[2], p[1], p[0]), RGB(c.GetR(), c.GetG(), c.GetB()), tolerance)) ++matched;
+      if (Near(screen[y * vw + x], RGB(c.GetR(), c.GetG(), c.GetB()), tolerance)) ++matched;
     }
-  const bool same = compared > 0 && matched * 10 >= compared * 9;
-  SelectObject(memory, old);
-  DeleteObject(capture);
-  DeleteDC(memory);
-  ReleaseDC(nullptr, screen);
-  return same;
+  return compared > 0 && matched * 10 >= compared * 9;
 }
 
 // The first `count` thumbnails of the strip, placed as for `asked` candidates, show
 // pictures (many colours, not the plain tray): read from one capture of the strip.
 bool ThumbnailsPainted(HWND strip, const CandidateStripSkin& skin, size_t count, int asked) {
-  RECT s;
-  GetWindowRect(strip, &s);
+  const RECT s = wintest::WindowRect(strip);
   const int sw = s.right - s.left, sh = s.bottom - s.top;
-  if (sw <= 0 || sh <= 0) return false;
-  BITMAPINFO info = {};
-  info.bmiHeader = {sizeof(BITMAPINFOHEADER), sw, -sh, 1, 32, BI_RGB, 0, 0, 0, 0, 0};
-  void* bits = nullptr;
-  HDC screen = GetDC(nullptr), memory = CreateCompatibleDC(screen);
-  HBITMAP capture = CreateDIBSection(screen, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
-  HGDIOBJ old = SelectObject(memory, capture);
-  BitBlt(memory, 0, 0, sw, sh, screen, s.left, s.top, SRCCOPY);
-  const auto* pixels = static_cast<const uint32_t*>(bits);
+  const std::vector<COLORREF> screen = wintest::ScreenPixels(s);
+  if (screen.empty()) return false;
   bool all = true;
   for (size_t slot = 0; slot < count && all; ++slot) {
     SkinRect r = CandidateSlotRect(skin, static_cast<int>(slot), asked);
-    std::vector<uint32_t> colours;
+    std::vector<COLORREF> colours;
     for (int y = std::max(0, r.top + 2); y < std::min(sh, r.bottom - 2) && colours.size() <= 12; y += 5)
       for (int x = std::max(0, r.left + 2); x < std::min(sw, r.right - 2) && colours.size() <= 12; x += 5) {
-        uint32_t c = pixels[y * sw + x] & 0xFFFFFF;
+        COLORREF c = screen[y * sw + x];
         if (std::find(colours.begin(), colours.end(), c) == colours.end()) colours.push_back(c);
       }
     all = colours.size() > 12;
   }
-  SelectObject(memory, old);
-  DeleteObject(capture);
-  DeleteDC(memory);
-  ReleaseDC(nullptr, screen);
   return all;
 }
 

@@ -138,27 +138,6 @@ COLORREF PixelOf(Gdiplus::Bitmap& bitmap, int x, int y) {
   return RGB(c.GetR(), c.GetG(), c.GetB());
 }
 
-// The screen's pixels of a rectangle, read at once.
-std::vector<COLORREF> ScreenPixels(const RECT& r) {
-  const int w = r.right - r.left, h = r.bottom - r.top;
-  BITMAPINFO info = {};
-  info.bmiHeader = {sizeof(BITMAPINFOHEADER), w, -h, 1, 32, BI_RGB, 0, 0, 0, 0, 0};
-  void* bits = nullptr;
-  HDC screen = GetDC(nullptr), memory = CreateCompatibleDC(screen);
-  HBITMAP bitmap = CreateDIBSection(screen, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
-  HGDIOBJ old = SelectObject(memory, bitmap);
-  BitBlt(memory, 0, 0, w, h, screen, r.left, r.top, SRCCOPY);
-  std::vector<COLORREF> pixels;
-  for (int i = 0; i < w * h; ++i) {
-    const auto* p = static_cast<const unsigned char*>(bits) + i * 4;
-    pixels.push_back(RGB(p[2], p[1], p[0]));
-  }
-  SelectObject(memory, old);
-  DeleteObject(bitmap);
-  DeleteDC(memory);
-  ReleaseDC(nullptr, screen);
-  return pixels;
-}
 
 struct ChannelCase {
   const char* name;
@@ -432,7 +411,7 @@ TEST_F(ChannelProgramTest, SlowServiceShowsTheWaitingPictureWithATip) {
   bool tipSeen = wintest::WaitFor(
       [&] {
         RECT lower = {r.left, (r.top + r.bottom) / 2, r.right, r.bottom};
-        for (COLORREF c : ScreenPixels(lower))
+        for (COLORREF c : wintest::ScreenPixels(lower))
           if (Near(c, RGB(0x55, 0x88, 0x00), 40)) return true;
         return false;
       },
@@ -1011,7 +990,7 @@ TEST_F(ChannelProgramTest, PagesThatCannotBeWrittenAreShownAndTheBoxSaysWhatToDo
   // The greeting picture on the screen, not a white page.
   RECT r = wintest::WindowRect(View(panel));
   int coloured = 0;
-  for (COLORREF c : ScreenPixels(r))
+  for (COLORREF c : wintest::ScreenPixels(r))
     if (!Near(c, RGB(255, 255, 255), 30)) ++coloured;
   EXPECT_GT(coloured, 500) << "the page view is blank";
   wintest::CapturePng(nullptr, program_.path() + "unwritten-pages.png");
@@ -1241,7 +1220,7 @@ class CandidateStripTest : public ChannelProgramTest {
   // A thumbnail shows a picture: many colours, not the strip's plain tray.
   bool SlotDrawn(HWND panel, int slot) const {
     std::set<COLORREF> colours;
-    for (COLORREF c : ScreenPixels(SlotOnScreen(panel, slot))) colours.insert(c);
+    for (COLORREF c : wintest::ScreenPixels(SlotOnScreen(panel, slot))) colours.insert(c);
     return colours.size() > 12;
   }
   // The marked frame around a thumbnail: its band in the skin's mark colour.

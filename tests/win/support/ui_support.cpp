@@ -236,6 +236,28 @@ COLORREF ScreenPixel(int x, int y) {
   return colour;
 }
 
+std::vector<COLORREF> ScreenPixels(const RECT& r) {
+  const int w = r.right - r.left, h = r.bottom - r.top;
+  if (w <= 0 || h <= 0) return {};
+  BITMAPINFO info = {};
+  info.bmiHeader = {sizeof(BITMAPINFOHEADER), w, -h, 1, 32, BI_RGB, 0, 0, 0, 0, 0};
+  void* bits = nullptr;
+  HDC screen = GetDC(nullptr), memory = CreateCompatibleDC(screen);
+  HBITMAP bitmap = CreateDIBSection(screen, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
+  HGDIOBJ old = SelectObject(memory, bitmap);
+  BitBlt(memory, 0, 0, w, h, screen, r.left, r.top, SRCCOPY);
+  std::vector<COLORREF> pixels;
+  for (int i = 0; i < w * h; ++i) {
+    const auto* p = static_cast<const unsigned char*>(bits) + i * 4;
+    pixels.push_back(RGB(p[2], p[1], p[0]));
+  }
+  SelectObject(memory, old);
+  DeleteObject(bitmap);
+  DeleteDC(memory);
+  ReleaseDC(nullptr, screen);
+  return pixels;
+}
+
 std::string TooltipText(HWND tooltip, HWND tool) {
   DWORD pid = 0;
   GetWindowThreadProcessId(tooltip, &pid);

@@ -6,6 +6,7 @@
 
 #include <initializer_list>
 #include <string>
+#include <vector>
 
 #include "support/win_test_support.h"
 
@@ -76,6 +77,8 @@ void PressKey(WORD vk, bool ctrl = false);
 RECT WindowRect(HWND window);
 // The colour on the screen as the user sees it (composited), 0x00BBGGRR.
 COLORREF ScreenPixel(int x, int y);
+// The screen's pixels of a rectangle, read at once, row by row (empty for an empty rectangle).
+std::vector<COLORREF> ScreenPixels(const RECT& r);
 // The text of a tooltip control of another process (TTM_GETTEXTW through its memory).
 std::string TooltipText(HWND tooltip, HWND tool);
 // A visible top-level window of the process that has a control with this id
