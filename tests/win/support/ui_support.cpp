@@ -314,20 +314,26 @@ HWND VisibleWindowWithItem(DWORD pid, int itemId) {
 }
 
 bool ConfirmCopySettings(DWORD pid, bool switchReminderOff, DWORD timeoutMs) {
-  HWND panel = nullptr;
-  if (!WaitFor([&] { return (panel = VisibleWindowWithItem(pid, 1021)) != nullptr; }, timeoutMs)) return false;
-  Sleep(300);
+  HWND panel = nullptr, check = nullptr, ok = nullptr;
+  // The panel up with both controls showing and taking clicks.
+  if (!WaitFor([&] {
+        panel = VisibleWindowWithItem(pid, 1021);
+        check = panel ? GetDlgItem(panel, 1020) : nullptr;
+        ok = panel ? GetDlgItem(panel, 1021) : nullptr;
+        return check && ok && IsWindowVisible(check) && IsWindowEnabled(check) && IsWindowVisible(ok) &&
+               IsWindowEnabled(ok);
+      }, timeoutMs))
+    return false;
   auto click = [](HWND control) {
     RECT r;
     GetClientRect(control, &r);
     ClickAt(control, r.right / 2, r.bottom / 2);
   };
-  HWND check = GetDlgItem(panel, 1020);
   if (switchReminderOff) {
     click(check);
     if (!WaitFor([&] { return SendMessageW(check, BM_GETCHECK, 0, 0) == BST_CHECKED; }, 3000)) return false;
   }
-  click(GetDlgItem(panel, 1021));
+  click(ok);
   return WaitFor([&] { return !IsWindow(panel) || !IsWindowVisible(panel); }, 5000);
 }
 
