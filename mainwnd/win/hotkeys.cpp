@@ -12,9 +12,10 @@ namespace {
 constexpr LPARAM kMainHotkey = 0, kPictureHotkey = 1;
 }  // namespace
 
-void BringWindowToFront(HWND window) {
-  ::SetWindowPos(window, HWND_TOPMOST, 0, 0, 0, 0, kFrontFlags);
-  ::SetWindowPos(window, HWND_NOTOPMOST, 0, 0, 0, 0, kFrontFlags);
+void BringWindowToFront(HWND window, bool activate) {
+  const UINT flags = activate ? kFrontFlags : kFrontFlags | SWP_NOACTIVATE;
+  ::SetWindowPos(window, HWND_TOPMOST, 0, 0, 0, 0, flags);
+  ::SetWindowPos(window, HWND_NOTOPMOST, 0, 0, 0, 0, flags);
 }
 
 void CzunpaDlg::RegisterHotkeys() {

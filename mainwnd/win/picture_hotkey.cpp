@@ -21,8 +21,11 @@ void CzunpaDlg::OnPictureHotkey() {
   try {
     std::string text = CWndHelp().GetChatText();
     if (!TrimSentence(text).empty()) {  // blanks only ask for nothing (not even the channel)
+      // Our windows come to the front without taking the activation: keystrokes
+      // the chat window has not taken yet would be lost (or reach our windows),
+      // and the picture goes back into the chat window anyway.
       if (!IsWindowVisible()) {
-        BringWindowToFront(m_hWnd);
+        BringWindowToFront(m_hWnd, false);
         OnMenutrayTowindow();
         m_bShownByHotkey = true;
       }
@@ -43,7 +46,7 @@ bool CzunpaDlg::PictureFromChatText(const std::string& text) {
   }
   CzunpaDlgChnnlFunc& panel = m_dlgChat.m_dlgFunc;
   const HWND front[] = {m_hWnd, m_dlgChat.m_hWnd, panel.m_hWnd};
-  for (HWND window : front) BringWindowToFront(window);
+  for (HWND window : front) BringWindowToFront(window, false);
   bool pasted = panel.TextToImage(text);
   // Windows closed or sent to the tray meanwhile stay so.
   for (auto it = std::rbegin(front); it != std::rend(front); ++it)

@@ -114,9 +114,10 @@ class CzunpaDlg : public CSkinFrame {
   HWND m_hChatFrame = nullptr, m_hGiftFrame = nullptr, m_hRingWindow = nullptr, m_hSkinWindow = nullptr;
 };
 
-// Shows the window and brings it in front of the others: topmost, then not topmost.
+// Shows the window and brings it in front of the others: topmost, then not topmost;
+// activated too unless `activate` is false.
 inline constexpr UINT kFrontFlags = SWP_NOMOVE | SWP_NOSIZE | SWP_SHOWWINDOW;  // 0x43
-void BringWindowToFront(HWND window);
+void BringWindowToFront(HWND window, bool activate = true);
 
 // A window the bar opens that this build does not have yet (channel frames,
 // ring-song, skin selection, hotkey settings, About): logged once, nothing else.

@@ -30,10 +30,8 @@ Messenger::Messenger(const wchar_t* processName, int kind, const std::wstring& s
   STARTUPINFOW si = {};
   si.cb = sizeof si;
   if (!CreateProcessW(exe.c_str(), command.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &si, &pi_)) return;
-  for (int i = 0; i < 200 && !top_; ++i) {
-    Sleep(50);
-    if (Record().find("ready") != std::string::npos) top_ = FindTop();
-  }
+  // A Wine process can take many seconds to start on a busy machine.
+  wintest::WaitFor([&] { return Record().find("ready") != std::string::npos && (top_ = FindTop()) != nullptr; }, 30000);
 }
 
 Messenger::~Messenger() {

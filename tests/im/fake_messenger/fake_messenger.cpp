@@ -5,7 +5,8 @@
 // windowless chats of the 2009 and 2010 generations, 4 RTX conversation) with
 // the sentence typed in its input box, and appends to the record file (UTF-8,
 // one line each) what its input receives: selections, copies, pastes with the
-// clipboard formats present at that moment, and the keys it gets. RTX
+// clipboard formats present at that moment, and the keys it gets; and when its
+// chat window is activated and deactivated. RTX
 // conversations (kind 4) also show each recorded line in their message history
 // (a plain edit: writing into a rich edit history would move the focus).
 // Environment: FAKE_MESSENGER_HANG_MS makes the input take that long over each
@@ -128,6 +129,7 @@ LRESULT CALLBACK WindowlessProc(HWND w, UINT msg, WPARAM wp, LPARAM lp) {
       }
       return 0;
     case WM_PASTE: Record(L"WM_PASTE " + ClipboardFormats()); return 0;
+    case WM_ACTIVATE: Record(LOWORD(wp) ? L"activate" : L"deactivate"); break;
     case WM_PAINT: {
       PAINTSTRUCT ps;
       HDC dc = BeginPaint(w, &ps);
@@ -140,7 +142,8 @@ LRESULT CALLBACK WindowlessProc(HWND w, UINT msg, WPARAM wp, LPARAM lp) {
   return DefWindowProcW(w, msg, wp, lp);
 }
 
-INT_PTR CALLBACK DialogProc(HWND w, UINT msg, WPARAM, LPARAM) {
+INT_PTR CALLBACK DialogProc(HWND w, UINT msg, WPARAM wp, LPARAM) {
+  if (msg == WM_ACTIVATE) Record(LOWORD(wp) ? L"activate" : L"deactivate");
   if (msg == WM_CLOSE) {
     DestroyWindow(w);
     PostQuitMessage(0);

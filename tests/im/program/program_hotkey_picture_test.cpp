@@ -177,7 +177,7 @@ TEST_F(PictureHotkeyTest, CtrlQTurnsTheChatSentenceIntoItsPictureInEachKindOfCha
     ASSERT_TRUE(PressPictureHotkey(m));
     std::string record;
     bool pasted = wintest::WaitFor([&] { return (record = m.Record()).find(c.paste) != std::string::npos; }, 30000);
-    ASSERT_TRUE(pasted) << record << program_.Log();
+    ASSERT_TRUE(pasted) << record << program_.Log() << "\n" << wintest::ForegroundReport();
     const size_t paste = record.find(c.paste);
     const std::string formats = record.substr(paste, record.find('\n', paste) - paste);
     EXPECT_NE(formats.find("HTML Format"), std::string::npos) << formats;

@@ -71,7 +71,8 @@ void SetServerDelay(int ms) {
   std::wstring address = Wide("http://127.0.0.1:" + std::to_string(ZUNPA_PROGRAM_UPDATE_PORT) +
                               "/control?slow=" + std::to_string(ms));
   DeleteUrlCacheEntryW(address.c_str());
-  URLDownloadToFileW(nullptr, address.c_str(), Wide(answer).c_str(), 0, nullptr);
+  HRESULT result = URLDownloadToFileW(nullptr, address.c_str(), Wide(answer).c_str(), 0, nullptr);
+  EXPECT_EQ(result, S_OK) << "the update server did not take the delay " << ms;
   DeleteFileW(Wide(answer).c_str());
 }
 
@@ -109,11 +110,20 @@ bool NoUpdaterRunning(DWORD timeoutMs) {
   return wintest::WaitFor([] { return wintest::ProcessesNamed(L"zunpaUpdate.exe").empty(); }, timeoutMs);
 }
 
+// Ends every program and updater: an updater may start the program again
+// while it is being ended, and the program an updater, so until none runs.
+void EndProgramsAndUpdaters() {
+  ASSERT_TRUE(wintest::WaitFor([] {
+    wintest::KillProcessesNamed(L"zunpaUpdate.exe");
+    wintest::KillProcessesNamed(L"zunpa.exe");
+    return wintest::ProcessesNamed(L"zunpaUpdate.exe").empty() && wintest::ProcessesNamed(L"zunpa.exe").empty();
+  }, 30000)) << "a program or an updater does not end";
+}
+
 class ProgramUpdateTest : public testing::Test {
  protected:
   void SetUp() override {
-    wintest::KillProcessesNamed(L"zunpa.exe");
-    wintest::KillProcessesNamed(L"zunpaUpdate.exe");
+    EndProgramsAndUpdaters();
     RemoveRecords();
     ASSERT_TRUE(wintest::CopyFolderContents(Root("program"), folder_.path()));
     Install(folder_.path());
@@ -122,8 +132,7 @@ class ProgramUpdateTest : public testing::Test {
   }
   void TearDown() override {
     SetServerDelay(0);
-    wintest::KillProcessesNamed(L"zunpa.exe");
-    wintest::KillProcessesNamed(L"zunpaUpdate.exe");
+    EndProgramsAndUpdaters();
     RemoveRecords();
   }
 
@@ -172,7 +181,7 @@ class ProgramUpdateTest : public testing::Test {
     HWND except = nullptr;
     for (;;) {
       HWND box = wintest::WaitForMessageBox(kUpdaterCaption, kBoxWaitMs, except);
-      if (!box) return "<no box>";
+      if (!box) return "<no box> " + wintest::ForegroundReport();
       if (GetDlgItem(box, 1000)) {  // the progress window
         except = box;
         continue;
@@ -186,7 +195,7 @@ class ProgramUpdateTest : public testing::Test {
   // The next box of the program (its bar, a dialog titled "Zunpa" too, is `bar`).
   static std::string AnswerProgramBox(HWND bar, int button) {
     HWND box = wintest::WaitForMessageBox("Zunpa", kBoxWaitMs, bar);
-    if (!box) return "<no box>";
+    if (!box) return "<no box> " + wintest::ForegroundReport();
     std::string text = wintest::MessageBoxText(box);
     wintest::PressMessageBoxButton(box, button);
     return text;
@@ -349,9 +358,9 @@ TEST_F(ProgramUpdateTest, NewMainProgramClosesTheProgramInstallsAndRestartsIt) {
   wintest::WriteFile(updater, ReadFile(updater) + "OLD");
   Serve("newmain");
   wintest::Process p = wintest::Start(folder_.path() + "zunpa.exe", "");
-  ASSERT_TRUE(WaitForBar(0, 60000));
-  EXPECT_EQ(AnswerUpdaterBox(IDYES), "Zunpa升级已经完成，需要重启Zunpa使升级生效。\n是否现在重启Zunpa?");
-  EXPECT_EQ(wintest::WaitExit(p, 30000), 0) << "ended by the quit request";
+  ASSERT_TRUE(WaitForBar(0, 60000)) << wintest::ForegroundReport();
+  EXPECT_EQ(AnswerUpdaterBox(IDYES), "Zunpa升级已经完成，需要重启Zunpa使升级生效。\n是否现在重启Zunpa?") << UpdaterLog();
+  EXPECT_EQ(wintest::WaitExit(p, 30000), 0) << "ended by the quit request\n" << UpdaterLog();
   HWND bar = WaitForBar(p.pid, 60000);
   ASSERT_TRUE(bar) << UpdaterLog();
   EXPECT_TRUE(NoUpdaterRunning(60000));
@@ -363,7 +372,8 @@ TEST_F(ProgramUpdateTest, NewMainProgramClosesTheProgramInstallsAndRestartsIt) {
   EXPECT_EQ(ReadRegString(L"Software\\RUVO\\zunpa\\config", L"version"), "1.0.2.3.5");
   EXPECT_EQ(ReadRegString(L"Software\\RUVO\\zunpaTest\\Release", L"Installed"), "yes");
   // At its start the restarted program replaced the updater with the released one.
-  EXPECT_TRUE(wintest::WaitFor([&] { return !FileExists(updater + ".temp"); }, 30000));
+  EXPECT_TRUE(wintest::WaitFor([&] { return !FileExists(updater + ".temp"); }, 30000))
+      << ReadFile(folder_.path() + "log.txt");
   EXPECT_EQ(ReadFile(updater), ReadFile(Root("program\\zunpaUpdate.exe")));
   wintest::Process restarted{OpenProcess(PROCESS_ALL_ACCESS, FALSE, ProcessOf(bar)), ProcessOf(bar), 0};
   EXPECT_EQ(wintest::CloseMainWindowAndWait(restarted, 30000), 0);

@@ -81,8 +81,18 @@ bool IsForeground(HWND window) {
 }
 
 bool BringToForeground(HWND window, DWORD timeoutMs) {
+  // Under Wine the activation also moves the X input focus, and the window's
+  // thread then takes X's key state when it next waits for messages: keys held
+  // down by SendInput meanwhile would be released. Two messages answered by that
+  // thread after the activation tell that it has waited again since.
+  auto settled = [&] {
+    DWORD_PTR result;
+    for (int i = 0; i < 2; ++i)
+      if (!SendMessageTimeoutW(window, WM_NULL, 0, 0, SMTO_ABORTIFHUNG, 5000, &result)) return false;
+    return IsForeground(window);
+  };
   return IsWindow(window) && WaitFor([&] {
-    if (IsForeground(window)) return true;
+    if (IsForeground(window)) return settled();
     SetWindowPos(window, HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
     SetForegroundWindow(window);
     return false;
@@ -169,7 +179,14 @@ void PressKeys(std::initializer_list<WORD> keys) {
     in.ki.dwFlags = flags;
     SendInput(1, &in, sizeof in);
   };
-  for (WORD key : keys) send(key, 0);
+  // The chord goes down in one call, its keys as close together as they can be.
+  std::vector<INPUT> down(keys.size());
+  size_t i = 0;
+  for (WORD key : keys) {
+    down[i].type = INPUT_KEYBOARD;
+    down[i++].ki.wVk = key;
+  }
+  SendInput(static_cast<UINT>(down.size()), down.data(), sizeof(INPUT));
   Sleep(150);  // the receiver reads the held keys (GetAsyncKeyState) while it takes the last one
   for (auto it = keys.end(); it != keys.begin();) send(*--it, KEYEVENTF_KEYUP);
   Sleep(100);
@@ -336,20 +353,26 @@ HWND VisibleWindowWithItem(DWORD pid, int itemId) {
 }
 
 bool ConfirmCopySettings(DWORD pid, bool switchReminderOff, DWORD timeoutMs) {
-  HWND panel = nullptr;
-  if (!WaitFor([&] { return (panel = VisibleWindowWithItem(pid, 1021)) != nullptr; }, timeoutMs)) return false;
-  Sleep(300);
+  HWND panel = nullptr, check = nullptr, ok = nullptr;
+  // The panel up with both controls showing and taking clicks.
+  if (!WaitFor([&] {
+        panel = VisibleWindowWithItem(pid, 1021);
+        check = panel ? GetDlgItem(panel, 1020) : nullptr;
+        ok = panel ? GetDlgItem(panel, 1021) : nullptr;
+        return check && ok && IsWindowVisible(check) && IsWindowEnabled(check) && IsWindowVisible(ok) &&
+               IsWindowEnabled(ok);
+      }, timeoutMs))
+    return false;
   auto click = [](HWND control) {
     RECT r;
     GetClientRect(control, &r);
     ClickAt(control, r.right / 2, r.bottom / 2);
   };
-  HWND check = GetDlgItem(panel, 1020);
   if (switchReminderOff) {
     click(check);
     if (!WaitFor([&] { return SendMessageW(check, BM_GETCHECK, 0, 0) == BST_CHECKED; }, 3000)) return false;
   }
-  click(GetDlgItem(panel, 1021));
+  click(ok);
   return WaitFor([&] { return !IsWindow(panel) || !IsWindowVisible(panel); }, 5000);
 }
 

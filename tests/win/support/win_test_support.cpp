@@ -193,19 +193,26 @@ BOOL CALLBACK ReadBoxChild(HWND child, LPARAM seenBox) {
   return TRUE;
 }
 
+// A visible box captioned "Zunpa": a dialog with a button (the program's bar
+// is a "Zunpa" dialog too, without one).
+HWND VisibleZunpaBox() {
+  for (HWND w = FindWindowW(L"#32770", L"Zunpa"); w; w = FindWindowExW(nullptr, w, L"#32770", L"Zunpa"))
+    if (IsWindowVisible(w) && FindWindowExW(w, nullptr, L"Button", nullptr)) return w;
+  return nullptr;
+}
+
 }  // namespace
 
 DWORD WINAPI AnswerMessageBox(void* seen) {
-  for (int i = 0; i < 600; ++i) {
-    Sleep(50);
-    if (HWND box = FindWindowW(L"#32770", L"Zunpa")) {
-      Sleep(200);  // let it fill its controls
-      if (seen) EnumChildWindows(box, ReadBoxChild, reinterpret_cast<LPARAM>(seen));
-      PostMessageW(box, WM_COMMAND, IDOK, 0);
-      return 1;
-    }
-  }
-  return 0;
+  HWND box = nullptr;
+  SeenBox read;
+  // The box once its text is in: the text may still be on its way while the box shows.
+  for (DWORD start = GetTickCount(); read.text.empty() && GetTickCount() - start < 30000; Sleep(50))
+    if ((box = VisibleZunpaBox())) EnumChildWindows(box, ReadBoxChild, reinterpret_cast<LPARAM>(&read));
+  if (!box) return 0;
+  if (seen) *static_cast<SeenBox*>(seen) = read;
+  PostMessageW(box, WM_COMMAND, IDOK, 0);
+  return 1;
 }
 
 }  // namespace wintest
