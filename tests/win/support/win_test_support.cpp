@@ -15,8 +15,13 @@ TempFolder::TempFolder() {
   static std::atomic<int> counter{0};
   wchar_t temp[MAX_PATH];
   GetTempPathW(MAX_PATH, temp);
-  path_ = Narrow(temp) + "zunpa_test_" + std::to_string(GetCurrentProcessId()) + "_" + std::to_string(counter++) + "\\";
-  SHCreateDirectoryExW(nullptr, Wide(path_).c_str(), nullptr);
+  // A folder nobody used before: Wine gives a process id out again soon, and a
+  // folder an earlier test process could not remove would bring its files in.
+  const std::string base = Narrow(temp) + "zunpa_test_" + std::to_string(GetCurrentProcessId()) + "_";
+  for (int attempt = 0;; ++attempt) {
+    path_ = base + std::to_string(counter++) + "_" + std::to_string(GetTickCount64()) + "\\";
+    if (SHCreateDirectoryExW(nullptr, Wide(path_).c_str(), nullptr) == ERROR_SUCCESS || attempt == 100) break;
+  }
 }
 
 TempFolder::~TempFolder() {
