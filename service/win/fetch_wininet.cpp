@@ -117,6 +117,10 @@ class Transfer {
         return Fail(LastErrorText(), error);
       if (limits_.progress) limits_.progress(received, total);
     }
+    // A connection that closes before the announced end leaves a cut file, not a download.
+    if (total && received != total)
+      return Fail("the connection closed after " + std::to_string(received) + " of " + std::to_string(total) + " bytes",
+                  error);
     if (!CloseHandle(out_)) return Fail(LastErrorText(), error);
     out_ = INVALID_HANDLE_VALUE;
     kept_ = true;

@@ -222,6 +222,8 @@ TEST(ServiceRoad, SessionDownloadsKeepTheirLimits) {
       {"trickling past the deadline", Address(ZUNPA_STANDIN_PORT) + "trickle/10001.png", late, FetchEnd::Late},
       {"stopped by its owner", stall, stopped, FetchEnd::Cancelled},
       {"an HTTP error status", Address(ZUNPA_STANDIN_PORT) + "templates/missing.png", FetchLimits{}, FetchEnd::Failed},
+      {"closed before the announced end", Address(ZUNPA_STANDIN_PORT) + "cut/10001.png", FetchLimits{},
+       FetchEnd::Failed},
   };
   std::unique_ptr<HttpSession> session = CreateHttpSession();
   for (const Case& c : cases) {

@@ -130,7 +130,7 @@ TEST_F(UpdaterTest, StaleScriptInTheProgramFolderIsNotRun) {
   wintest::WriteFile(program_.path() + "update.regs",
                      "Regex add HKCU\\Software\\RUVO\\zunpaTest\\Stale /v ran /d yes /t REG_SZ\r\n");
   u_->CheckVersions();
-  ASSERT_TRUE(u_->DownloadPackage(u_->m_strFileAddress[kGiftLibrary], u_->m_strPackageFile[kGiftLibrary]));
+  ASSERT_TRUE(u_->DownloadPackage(u_->m_strFileAddress[kGiftLibrary], u_->m_strPackageFile[kGiftLibrary])) << Log();
   ASSERT_TRUE(u_->InstallPackages()) << Log();
   EXPECT_EQ(ReadRegString(HKEY_CURRENT_USER, "Software\\RUVO\\zunpaTest\\Stale", "ran"), "<missing>");
   EXPECT_FALSE(FileExists(program_.path() + "update.regs"));
@@ -138,7 +138,7 @@ TEST_F(UpdaterTest, StaleScriptInTheProgramFolderIsNotRun) {
   // The main program package's own script runs from its verified bytes.
   wintest::WriteFile(program_.path() + "update.regs",
                      "Regex add HKCU\\Software\\RUVO\\zunpaTest\\Stale /v ran /d yes /t REG_SZ\r\n");
-  ASSERT_TRUE(u_->DownloadPackage(u_->m_strFileAddress[kMainProgram], u_->m_strPackageFile[kMainProgram]));
+  ASSERT_TRUE(u_->DownloadPackage(u_->m_strFileAddress[kMainProgram], u_->m_strPackageFile[kMainProgram])) << Log();
   ASSERT_TRUE(u_->InstallPackages()) << Log();
   EXPECT_EQ(ReadRegString(HKEY_CURRENT_USER, "Software\\RUVO\\zunpaTest\\Release", "Installed"), "yes");
   EXPECT_EQ(ReadRegString(HKEY_CURRENT_USER, "Software\\RUVO\\zunpaTest\\Stale", "ran"), "<missing>");

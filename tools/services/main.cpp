@@ -9,6 +9,7 @@
 //   /trickle/<name>               a blended or template picture sent a few bytes at a time (time-out tests)
 //   /stall/<name>                 its first bytes, then nothing for a minute (a server that stalls);
 //                                 a sentence beginning with "stall" is answered with such an address
+//   /cut/<name>                   announces the whole picture, sends half of it and closes
 //   /stats                        render times in microseconds since the last /stats?reset=1
 //   /stats?at-once=1              the most blend requests served at the same time since then
 //                                 (a pool of workers answers requests side by side)
@@ -151,6 +152,7 @@ class Service {
     both("/control", [this](const auto& req, auto& res) { Control(req, res); });
     s.Get(R"(/trickle/([\w.-]+))", [this](const auto& req, auto& res) { Trickle(req, res); });
     s.Get(R"(/stall/([\w.-]+))", [this](const auto& req, auto& res) { Stall(req, res); });
+    s.Get(R"(/cut/([\w.-]+))", [this](const auto& req, auto& res) { Cut(req, res); });
     s.set_mount_point("/files", o_.dir + "/files");
     s.set_mount_point("/templates", o_.dir + "/templates");
   }
@@ -258,6 +260,15 @@ class Service {
       if (offset == 0) return sink.write(bytes.data(), std::min<size_t>(length, 16));
       std::this_thread::sleep_for(std::chrono::seconds(60));
       return false;
+    });
+  }
+
+  // Announces the whole picture, sends its first half and closes the connection.
+  void Cut(const httplib::Request& req, httplib::Response& res) {
+    std::string bytes;
+    if (!ReadPicture(req.matches[1], bytes)) return Reply(res, 404, "ERR no such picture");
+    res.set_content_provider(bytes.size(), "image/png", [bytes](size_t offset, size_t, httplib::DataSink& sink) {
+      return offset == 0 && sink.write(bytes.data(), bytes.size() / 2);
     });
   }
 

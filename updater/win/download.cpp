@@ -66,7 +66,7 @@ std::function<void(uint64_t, uint64_t)> BarProgress(HWND bar) {
 // Runs the download on its own thread and waits for it while dispatching
 // this thread's messages. The download ends itself at its limits; one that
 // does not end soon after its deadline is given up on (it writes only its own
-// temporary file and removes it). False when it did not finish.
+// temporary file and removes it). False when it was given up on.
 bool RunWatched(const std::shared_ptr<Download>& d) {
   HANDLE thread = CreateThread(nullptr, 0, RunDownload, new std::shared_ptr<Download>(d), 0, nullptr);
   if (!thread) return false;
@@ -89,7 +89,7 @@ bool RunWatched(const std::shared_ptr<Download>& d) {
     }
   }
   CloseHandle(thread);
-  return ended && d->end == FetchEnd::Done;
+  return ended;
 }
 
 }  // namespace
@@ -106,11 +106,17 @@ bool CUpdater::FetchToTemp(const std::string& address, const std::string& temp, 
   d->limits.stallMs = m_dwStallLimitMs;
   d->limits.maxBytes = maxBytes;
   d->limits.progress = BarProgress(bar);
-  bool ok = RunWatched(d);
+  if (!RunWatched(d)) {
+    WriteLog(Fmt("下载超时 %s", address.c_str()));
+    DeleteFileW(Wide(temp).c_str());
+    return false;
+  }
+  const bool ok = d->end == FetchEnd::Done;
   switch (d->end) {
     case FetchEnd::Late: WriteLog(Fmt("下载超时 %s", address.c_str())); break;
     case FetchEnd::Stalled: WriteLog(Fmt("下载停滞 %s", address.c_str())); break;
     case FetchEnd::TooLarge: WriteLog(Fmt("下载文件超过大小限制 %s", address.c_str())); break;
+    case FetchEnd::Failed: WriteLog(Fmt("下载失败 %s: %s", address.c_str(), d->error.c_str())); break;
     default: break;
   }
   if (!ok) DeleteFileW(Wide(temp).c_str());

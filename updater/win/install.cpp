@@ -37,15 +37,19 @@ bool CUpdater::VerifyPackageFile(HANDLE zip, const std::string& packageFile, int
     uint64_t lowest = 0;
     ParseReleaseNumber(State(package, "release"), lowest);
     ExpectedPackage expected{PackageCode(package), m_strServerVersion[package], m_strChannel, lowest};
-    result = SetFilePointerEx(zip, start, nullptr, FILE_BEGIN) && Sha256OfHandle(zip, digest)
-                 ? VerifyStatement(statementBytes, expected, m_keys, digest)
-                 : StatementError::DigestMismatch;
+    const bool read = SetFilePointerEx(zip, start, nullptr, FILE_BEGIN) && Sha256OfHandle(zip, digest);
+    if (!read) WriteLog(Fmt("读取升级文件出错 %s: %s", packageFile.c_str(), LastErrorText().c_str()));
+    result = read ? VerifyStatement(statementBytes, expected, m_keys, digest) : StatementError::DigestMismatch;
     PackageStatement statement;
     if (result == StatementError::None && ParseStatement(statementBytes, statement) == StatementError::None)
       release = statement.release;
   }
-  if (result != StatementError::None)
-    WriteLog(Fmt("升级文件验证失败 %s: %s", packageFile.c_str(), StatementErrorText(result)));
+  if (result != StatementError::None) {
+    LARGE_INTEGER size = {};
+    GetFileSizeEx(zip, &size);
+    WriteLog(Fmt("升级文件验证失败 %s: %s (%lld bytes)", packageFile.c_str(), StatementErrorText(result),
+                 static_cast<long long>(size.QuadPart)));
+  }
   return result == StatementError::None;
 }
 
