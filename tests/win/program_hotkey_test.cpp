@@ -80,11 +80,7 @@ class HotkeyTest : public testing::Test {
     RECT r;
     GetClientRect(box, &r);
     wintest::ClickAt(box, r.right / 2, r.bottom / 2);
-    wintest::WaitFor([&] {
-      GUITHREADINFO info = {};
-      info.cbSize = sizeof info;
-      return GetGUIThreadInfo(p_.tid, &info) && info.hwndFocus == box;
-    }, 3000);
+    wintest::WaitForFocus(box);
     wintest::PressKeys(chord);
   }
   void ClickButton(HWND dialog, int id) {

@@ -1020,7 +1020,8 @@ TEST_F(ChannelProgramTest, TheInputBoxDropsWhatThePictureCannotShow) {
     wintest::PressMessageBoxButton(note, IDOK);
     EXPECT_TRUE(wintest::WaitFor([&] { return WindowTextOf(Input(panel)) == c.kept; }, 3000))
         << WindowTextOf(Input(panel));
-    Sleep(300);
+    // The next keys go to the input box only once the note has given it the focus back.
+    ASSERT_TRUE(wintest::WaitForFocus(Input(panel))) << wintest::ForegroundReport();
   }
   // Pasted text with control characters: no note, blanks in their place.
   PutTextOnClipboard(L"\r\n明天\t见\x07");

@@ -200,8 +200,9 @@ TEST_F(PictureHotkeyTest, SecondPressWhileBusyDoesNothing) {
   HWND bar = StartProgram(ZUNPA_STANDIN_SLOW_PORT);  // answers after 3 s
   ASSERT_TRUE(bar);
   Messenger m(L"qq.exe", 1, kSentence);
+  const int served = Count(wintest::ReadFile(ZUNPA_STANDIN_SLOW_LOG), kRequest);  // by earlier tests
   ASSERT_TRUE(PressPictureHotkey(m));
-  ASSERT_TRUE(wintest::WaitFor([&] { return wintest::ReadFile(ZUNPA_STANDIN_SLOW_LOG).find(kRequest) != std::string::npos; },
+  ASSERT_TRUE(wintest::WaitFor([&] { return Count(wintest::ReadFile(ZUNPA_STANDIN_SLOW_LOG), kRequest) > served; },
                                10000));
   // While the request runs the program answers, but a second press in the chat window does not touch it.
   const std::string before = m.Record();
@@ -211,7 +212,7 @@ TEST_F(PictureHotkeyTest, SecondPressWhileBusyDoesNothing) {
   const std::string record = m.Record();
   EXPECT_EQ(Count(record, "WM_COPY"), Count(before, "WM_COPY")) << record;
   EXPECT_EQ(Count(record, "paste-key "), 1) << record;
-  EXPECT_EQ(Count(wintest::ReadFile(ZUNPA_STANDIN_SLOW_LOG), kRequest), 1);
+  EXPECT_EQ(Count(wintest::ReadFile(ZUNPA_STANDIN_SLOW_LOG), kRequest), served + 1);
 }
 
 TEST_F(PictureHotkeyTest, NothingHappensWithoutAChatWindowOrASentence) {

@@ -80,19 +80,35 @@ bool IsForeground(HWND window) {
          info.hwndActive == window;
 }
 
+namespace {
+
+// Under Wine the activation also moves the X input focus, and the window's
+// thread then takes X's key state when it next waits for messages: keys held
+// down by SendInput meanwhile would be released. Two messages answered by that
+// thread after the activation tell that it has waited again since.
+bool AnsweredTwice(HWND window) {
+  DWORD_PTR result;
+  for (int i = 0; i < 2; ++i)
+    if (!SendMessageTimeoutW(window, WM_NULL, 0, 0, SMTO_ABORTIFHUNG, 5000, &result)) return false;
+  return true;
+}
+
+bool HasFocus(HWND control) {
+  GUITHREADINFO info = {};
+  info.cbSize = sizeof info;
+  return GetGUIThreadInfo(GetWindowThreadProcessId(control, nullptr), &info) && info.hwndFocus == control &&
+         GetForegroundWindow() == GetAncestor(control, GA_ROOT);
+}
+
+}  // namespace
+
+bool WaitForFocus(HWND control, DWORD timeoutMs) {
+  return WaitFor([&] { return HasFocus(control) && AnsweredTwice(control) && HasFocus(control); }, timeoutMs);
+}
+
 bool BringToForeground(HWND window, DWORD timeoutMs) {
-  // Under Wine the activation also moves the X input focus, and the window's
-  // thread then takes X's key state when it next waits for messages: keys held
-  // down by SendInput meanwhile would be released. Two messages answered by that
-  // thread after the activation tell that it has waited again since.
-  auto settled = [&] {
-    DWORD_PTR result;
-    for (int i = 0; i < 2; ++i)
-      if (!SendMessageTimeoutW(window, WM_NULL, 0, 0, SMTO_ABORTIFHUNG, 5000, &result)) return false;
-    return IsForeground(window);
-  };
   return IsWindow(window) && WaitFor([&] {
-    if (IsForeground(window)) return settled();
+    if (IsForeground(window)) return AnsweredTwice(window) && IsForeground(window);
     SetWindowPos(window, HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
     SetForegroundWindow(window);
     return false;

@@ -39,6 +39,10 @@ bool WaitFor(Condition condition, DWORD timeoutMs) {
 bool BringToForeground(HWND window, DWORD timeoutMs = 10000);
 // Whether `window` is the foreground window and active in its own thread.
 bool IsForeground(HWND window);
+// Waits until `control` has the keyboard focus of its thread, its top-level
+// window is in front and the thread has settled there (keys typed then reach
+// the control). False on time-out.
+bool WaitForFocus(HWND control, DWORD timeoutMs = 3000);
 // What holds the foreground now and the visible top-level windows from the top
 // down, for failure messages.
 std::string ForegroundReport();
