@@ -96,6 +96,13 @@ void CzunpaDlg::OnMenutrayTowindow() {
 
 LRESULT CzunpaDlg::LoadMainMenu(POINT client) {
   try {
+    if (!m_menu.SubMenu()) {  // made when first opened: its metrics cost the start a font
+      m_menu.m_nItemHeight = GetSystemMetrics(SM_CYMENU);
+      m_menu.m_nSeparatorHeight = m_menu.m_nItemHeight / 2;
+      m_menu.m_nTotalHeight = m_menu.m_nSeparatorHeight;
+      m_menu.m_nItemWidth = 100;
+      m_menu.Load(IDR_MENU_MAIN, g_bSilent ? 3 : 0);
+    }
     m_menu.ReadColours();
     RECT r = GetClientRect();
     if (PtInRect(&r, client) && m_menu.SubMenu()) {

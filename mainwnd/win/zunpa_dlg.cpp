@@ -13,6 +13,11 @@ constexpr UINT kMsgStartShown = WM_APP + 1;  // posted at creation: the start-up
 // Once the bar is on the screen the updater starts (when no repair run was due).
 constexpr UINT_PTR kTimerStartUpdater = 1;
 constexpr UINT kStartUpdaterDelayMs = 300;
+// Once the bar is on the screen (the thread idle, the display has the bar) the
+// pictures of its pointed-at and pressed pieces are decoded; the pointer asks
+// for them at once when it comes earlier.
+constexpr UINT_PTR kTimerLaterPictures = 2;
+constexpr UINT kLaterPicturesDelayMs = 50;
 
 void SendClose(HWND window) {
   if (window) SendMessageW(window, WM_CLOSE, 0, 0);
@@ -30,11 +35,7 @@ void NotYet(const char* what) {
 }
 
 CzunpaDlg::CzunpaDlg() : CSkinFrame(IDD_ZUNPA_DIALOG, FrameKind::Main), m_hotKeySetDlg(this) {
-  m_menu.m_nItemHeight = GetSystemMetrics(SM_CYMENU);
-  m_menu.m_nSeparatorHeight = m_menu.m_nItemHeight / 2;
-  m_menu.m_nTotalHeight = m_menu.m_nSeparatorHeight;
-  m_menu.m_nItemWidth = 100;
-  ReadSkin();
+  ReadSkin(false);
 }
 
 CzunpaDlg::~CzunpaDlg() {
@@ -44,18 +45,28 @@ CzunpaDlg::~CzunpaDlg() {
 
 // --- skin and look ---
 
-void CzunpaDlg::ReadSkin() {
+// The bar's first paint needs only its base pieces (the bar and the user
+// picture); the pictures of the pointed-at and pressed pieces and the hot
+// areas come with ReadLaterPictures, at once when `all` is set.
+void CzunpaDlg::ReadSkin(bool all) {
   ReleasePictures();
   ReadBarSkin(SkinReader(), g_strSkinFolder, g_bOwnDraw, m_skin);
   SetPicture(kPicBg, LoadScaledImage(m_skin.bg));
-  SetPicture(kPicExFace, LoadScaledImage(m_skin.exface));
-  SetPicture(kPicChnCover, LoadScaledImage(m_skin.chncover));
-  SetPicture(kPicFuncCover, LoadScaledImage(m_skin.funccover));
   Gdiplus::Bitmap* face = LoadScaledImage(g_strUserFace, &m_skin.face);
   if (!face) MessageBoxGbk(m_hWnd, "加载用户头像失败，\n图片可能已被删除或移动！", "Zunpa", MB_ICONERROR);
   SetPicture(kPicFace, face);
   m_faceWidth = face ? face->GetWidth() : 0;
   m_faceHeight = face ? face->GetHeight() : 0;
+  m_bLaterPicturesRead = false;
+  if (all) ReadLaterPictures();
+}
+
+void CzunpaDlg::ReadLaterPictures() {
+  if (m_bLaterPicturesRead) return;
+  m_bLaterPicturesRead = true;
+  SetPicture(kPicExFace, LoadScaledImage(m_skin.exface));
+  SetPicture(kPicChnCover, LoadScaledImage(m_skin.chncover));
+  SetPicture(kPicFuncCover, LoadScaledImage(m_skin.funccover));
   Gdiplus::Bitmap* exface = Picture(kPicExFace);
   m_exfaceWidth = exface ? exface->GetWidth() : 0;
   m_exfaceHeight = exface ? exface->GetHeight() : 0;
@@ -63,6 +74,7 @@ void CzunpaDlg::ReadSkin() {
 }
 
 void CzunpaDlg::LayoutAndPaint() {
+  if (m_nMode != kModeNone) ReadLaterPictures();  // the pressed channel button
   m_pieces = BarPieces(m_skin, g_bOwnDraw, m_nMode, m_faceWidth, m_faceHeight);
   Repaint();
 }
@@ -89,7 +101,7 @@ void CzunpaDlg::Reskin() {
   try {
     ClearHover();
     BarSkin before = m_skin;
-    ReadSkin();
+    ReadSkin(true);
     // The docked window's corner (left + offx, top + offyrich) stays where it is.
     RECT r = GetWindowRect();
     int x = r.left + before.offx - m_skin.offx, y = r.top + before.offyrich - m_skin.offyrich;
@@ -112,9 +124,10 @@ bool CzunpaDlg::OnMessage(WndEvent& e) {
     case WM_PAINT: OnPaint(); return true;
     case WM_QUERYDRAGICON: e.result = reinterpret_cast<LRESULT>(m_hIcon); return true;
     case WM_CREATE: e.result = Default(e); OnCreate(); return true;
-    case WM_LBUTTONDOWN: OnLButtonDown(e.Point()); return false;
+    case WM_NCCREATE: SetIcons(); return false;
+    case WM_LBUTTONDOWN: ReadLaterPictures(); OnLButtonDown(e.Point()); return false;
     case WM_MOVE: e.result = Default(e); OnMove(e.Point()); return true;
-    case WM_MOUSEMOVE: OnMouseMove(e); return CSkinFrame::OnMessage(e);  // then the hot areas
+    case WM_MOUSEMOVE: ReadLaterPictures(); OnMouseMove(e); return CSkinFrame::OnMessage(e);  // then the hot areas
     case WM_CLOSE: OnClose(e); return true;
     case WM_SYSCOMMAND:
       if ((e.wParam & 0xFFF0) != SC_MINIMIZE) return false;
@@ -163,6 +176,11 @@ bool CzunpaDlg::OnMessage(WndEvent& e) {
       return false;
     case kMsgStartShown: m_bStartHidden = false; return true;
     case WM_TIMER:
+      if (e.wParam == kTimerLaterPictures) {
+        KillTimer(kTimerLaterPictures);
+        ReadLaterPictures();
+        return true;
+      }
       if (e.wParam != kTimerStartUpdater) return false;
       KillTimer(kTimerStartUpdater);
       TheApp().LaunchPendingUpdater();
@@ -195,16 +213,10 @@ void CzunpaDlg::OnCreate() {
   SetWindowPos(nullptr, 0, 0, m_skin.width, m_skin.height, SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
   SetWindowText("Zunpa");
   CreateTooltip();
-  m_menu.Load(IDR_MENU_MAIN, g_bSilent ? 3 : 0);
 }
 
 
 BOOL CzunpaDlg::OnInitDialog() {
-  HINSTANCE instance = AfxGetInstanceHandle();
-  m_hIcon = static_cast<HICON>(LoadImageW(instance, MAKEINTRESOURCEW(IDR_MAINFRAME), IMAGE_ICON, 0, 0, LR_DEFAULTSIZE));
-  m_hSmallIcon = static_cast<HICON>(LoadImageW(instance, MAKEINTRESOURCEW(IDI_TRAY), IMAGE_ICON, 16, 16, 0));
-  SendMessage(WM_SETICON, ICON_BIG, reinterpret_cast<LPARAM>(m_hIcon));
-  SendMessage(WM_SETICON, ICON_SMALL, reinterpret_cast<LPARAM>(m_hSmallIcon));
   if (HMENU system = GetSystemMenu(m_hWnd, FALSE))
     ModifyMenuW(system, SC_MINIMIZE, MF_BYCOMMAND | MF_STRING, SC_MINIMIZE, Wide("最小化至托盘").c_str());
   ReturnHome(false);
@@ -215,6 +227,7 @@ BOOL CzunpaDlg::OnInitDialog() {
   m_nPictureKeyId = GlobalAddAtomA("MAINWNDID111") & 0xFFFF;
   RegisterHotkeys();
   LayoutAndPaint();
+  SetTimer(kTimerLaterPictures, kLaterPicturesDelayMs);
   if (g_bSilent) {
     m_bStartHidden = true;
     PostMessage(kMsgStartShown);
@@ -223,6 +236,17 @@ BOOL CzunpaDlg::OnInitDialog() {
     SetWindowLongW(m_hWnd, GWL_EXSTYLE, (ex & ~WS_EX_APPWINDOW) | WS_EX_TOOLWINDOW);
   }
   return !g_bSilent;  // started in the tray, the bar leaves the activation where it is
+}
+
+// At WM_NCCREATE, before the system makes the window's place on the display:
+// set later, the icons would be converted for it once for the default icons
+// and again for each of ours (under Wine, on the way to the first paint).
+void CzunpaDlg::SetIcons() {
+  HINSTANCE instance = AfxGetInstanceHandle();
+  m_hIcon = static_cast<HICON>(LoadImageW(instance, MAKEINTRESOURCEW(IDR_MAINFRAME), IMAGE_ICON, 0, 0, LR_DEFAULTSIZE));
+  m_hSmallIcon = static_cast<HICON>(LoadImageW(instance, MAKEINTRESOURCEW(IDI_TRAY), IMAGE_ICON, 16, 16, 0));
+  SendMessage(WM_SETICON, ICON_BIG, reinterpret_cast<LPARAM>(m_hIcon));
+  SendMessage(WM_SETICON, ICON_SMALL, reinterpret_cast<LPARAM>(m_hSmallIcon));
 }
 
 // The windows the bar opens are made hidden when first asked for (a channel

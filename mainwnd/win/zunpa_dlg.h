@@ -40,7 +40,9 @@ class CzunpaDlg : public CSkinFrame {
 
  private:
   // Skin and look.
-  void ReadSkin();
+  void ReadSkin(bool all);
+  void ReadLaterPictures();
+  void SetIcons();
   void LayoutAndPaint();
   void Reskin();
   // The window of a channel mode (kModeChat, kModeGift, kModeRing) or the skin
@@ -106,6 +108,7 @@ class CzunpaDlg : public CSkinFrame {
   CzunpaDlgAbout m_dlgAbout;
   CzunpaDlgExskin m_dlgExskin;
   CzunpaDlgLing m_dlgLing;
+  bool m_bLaterPicturesRead = false;
   bool m_bStartHidden = false;  // silent start: the dialog's own showing is held back
 
   // The channel frames (created hidden when first opened) and the handles of the
