@@ -111,8 +111,8 @@ TEST_F(BarTest, AppearsAtItsPlaceAndAnswersTheMouse) {
   for (const Button& b : buttons) {
     std::vector<COLORREF> base = Look(bar, b.piece->dst);
     POINT c = Centre(b.piece->dst);
-    wintest::PointAt(bar, c.x, c.y);
-    EXPECT_TRUE(wintest::WaitFor([&] { return Look(bar, b.piece->dst) != base; }, 3000)) << b.tip;
+    EXPECT_TRUE(wintest::PointAtUntil(bar, c.x, c.y, [&] { return Look(bar, b.piece->dst) != base; }, 3000))
+        << b.tip;
     HWND tooltip = wintest::WaitForVisibleClass(p_.pid, L"tooltips_class32", 3000);
     ASSERT_TRUE(tooltip) << b.tip;
     EXPECT_TRUE(wintest::WaitFor([&] { return wintest::TooltipText(tooltip, bar) == b.tip; }, 3000)) << b.tip;

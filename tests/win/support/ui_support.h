@@ -54,6 +54,16 @@ long CloseMainWindowAndWait(const Process& p, DWORD timeoutMs);
 
 // Real mouse input at a point of the window's client area (screen pixels).
 void PointAt(HWND window, int x, int y);
+// Points at the point and stays there as a hand does (arriving again with a
+// small move every half second) until `condition` holds; its last value.
+template <typename Condition>
+bool PointAtUntil(HWND window, int x, int y, Condition condition, DWORD timeoutMs) {
+  int polls = 0;
+  return WaitFor([&] {
+    if (polls++ % 10 == 0) PointAt(window, x, y);
+    return condition();
+  }, timeoutMs);
+}
 void ClickAt(HWND window, int x, int y);
 void DoubleClickAt(HWND window, int x, int y);
 void PressAt(HWND window, int x, int y);    // button down
