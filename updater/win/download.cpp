@@ -106,13 +106,10 @@ bool CUpdater::FetchToTemp(const std::string& address, const std::string& temp, 
   d->limits.stallMs = m_dwStallLimitMs;
   d->limits.maxBytes = maxBytes;
   d->limits.progress = BarProgress(bar);
-  if (!RunWatched(d)) {
-    WriteLog(Fmt("下载超时 %s", address.c_str()));
-    DeleteFileW(Wide(temp).c_str());
-    return false;
-  }
-  const bool ok = d->end == FetchEnd::Done;
-  switch (d->end) {
+  // Given up on past its deadline, the download is late (its own thread may still write its outcome).
+  const FetchEnd end = RunWatched(d) ? d->end : FetchEnd::Late;
+  const bool ok = end == FetchEnd::Done;
+  switch (end) {
     case FetchEnd::Late: WriteLog(Fmt("下载超时 %s", address.c_str())); break;
     case FetchEnd::Stalled: WriteLog(Fmt("下载停滞 %s", address.c_str())); break;
     case FetchEnd::TooLarge: WriteLog(Fmt("下载文件超过大小限制 %s", address.c_str())); break;
